@@ -1,0 +1,69 @@
+#include "AppStartup.h"
+
+#include "AppWindow.h"
+#include "GlobalService.h"
+#include "Logger.h"
+#include "ServiceRegistry.h"
+#include "SpUtil.h"
+#include "SystemTray.h"
+#include "ThemeManager.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QQmlComponent>
+#include <QTimer>
+
+namespace {
+
+// Compiles every QML file of the module and reports the errors the engine raised meanwhile.
+int checkQmlTree(AppWindow* window, int warningsSeen) {
+    int errors = warningsSeen;
+    QDirIterator it(QStringLiteral(":/Quillnet"), {QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QQmlComponent component(window->engine(), QUrl(QStringLiteral("qrc") + path));
+        ++files;
+        if (component.isError()) {
+            errors += int(component.errors().size());
+            for (const auto& e : component.errors()) Log::error(QStringLiteral("self-test: ") + e.toString());
+        }
+    }
+    Log::info(QStringLiteral("self-test: %1 QML files, %2 errors").arg(files).arg(errors));
+    return errors;
+}
+
+} // namespace
+
+namespace AppStartup {
+
+QCoro::Task<> initAppService() {
+    co_await SpUtil::getInstance();
+    co_await ServiceRegistry::putAsync<GlobalService>((new GlobalService(qApp))->init());
+    ServiceRegistry::put(new ThemeManager(qApp));
+}
+
+QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
+    auto warnings = std::make_shared<int>(0);
+    QObject::connect(window->engine(), &QQmlEngine::warnings, window, [warnings](const QList<QQmlError>& list) {
+        *warnings += int(list.size());
+    });
+    try {
+        co_await window->setWindow();
+        co_await tray->initSystemTray();
+        co_await initAppService();
+        window->showMainApp();
+    } catch (const std::exception& e) {
+        Log::error(QStringLiteral("start-up failed: ") + QString::fromUtf8(e.what()));
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    if (!selfTest) co_return;
+    // Let the root view settle for a moment so errors of its first frames are counted too.
+    QTimer::singleShot(1500, window, [window, warnings] {
+        QCoreApplication::exit(checkQmlTree(window, *warnings) == 0 ? 0 : 1);
+    });
+}
+
+} // namespace AppStartup

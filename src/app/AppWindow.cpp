@@ -1,0 +1,72 @@
+#include "AppWindow.h"
+
+#include "Logger.h"
+#include "SpUtil.h"
+#include "ThemeManager.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+AppWindow::AppWindow(QObject* parent) : QObject(parent) { m_engine.addImportPath(QStringLiteral("qrc:/")); }
+
+QCoro::Task<> AppWindow::setWindow() {
+    // The backdrop shown until the root view arrives follows the stored appearance, so a user
+    // of the light theme sees no dark flash.
+    co_await SpUtil::getInstance();
+    const qint64 mode = SpUtil::getData<qint64>(QStringLiteral("theme_mode"), ThemeManager::Dark);
+    const bool dark = mode == ThemeManager::Dark || mode < 0 || mode > 2 ||
+                      (mode == ThemeManager::System && ThemeManager::systemPrefersDark());
+    m_engine.setInitialProperties({{QStringLiteral("backdropDark"), dark}});
+    m_engine.load(QUrl(QStringLiteral("qrc:/Quillnet/app/AppWindow.qml")));
+    if (m_engine.rootObjects().isEmpty()) throw std::runtime_error("the main window could not be created");
+    m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().constFirst());
+
+    m_window->setFlags(Qt::Window | Qt::FramelessWindowHint);
+    m_window->setColor(Qt::transparent);
+    m_window->setTitle(QStringLiteral("Quillnet"));
+    const QSize size(kWidth, kHeight);
+    m_window->resize(size);
+    m_window->setMinimumSize(size);
+    m_window->setMaximumSize(size);
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame(QPoint(), size);
+        frame.moveCenter(screen->availableGeometry().center());
+        m_window->setScreen(screen);
+        m_window->setPosition(frame.topLeft());
+    }
+    m_window->show();
+    m_window->requestActivate();
+}
+
+void AppWindow::showMainApp() {
+    QMetaObject::invokeMethod(m_window, "showMainApp");
+}
+
+void AppWindow::showApp() {
+    if (!m_window) return;
+    if (m_window->visibility() == QWindow::Minimized) m_window->showNormal();
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
+void AppWindow::hideApp() {
+    if (m_window) m_window->hide();
+}
+
+void AppWindow::toggleAppVisibility() {
+    if (m_window && m_window->isVisible() && m_window->visibility() != QWindow::Minimized)
+        hideApp();
+    else
+        showApp();
+}
+
+void AppWindow::exitApp() {
+    if (!m_window) return;
+    m_window->close();
+    m_window->deleteLater();
+    QGuiApplication::quit();
+}

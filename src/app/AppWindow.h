@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <QCoroTask>
+
+// The one main window: 450 x 730, frameless, transparent, fixed size, centred on the screen
+// that holds the pointer. It is shown before the services start (with a plain backdrop in the
+// stored appearance) and receives the root view once they are up.
+class AppWindow : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 450;
+    static constexpr int kHeight = 730;
+
+    explicit AppWindow(QObject* parent = nullptr);
+
+    QCoro::Task<> setWindow();
+    // Puts the root view into the window (after the services are registered).
+    void showMainApp();
+
+    QQuickWindow* window() const { return m_window; }
+    QQmlApplicationEngine* engine() { return &m_engine; }
+
+    void showApp();   // show, restore when minimised, focus
+    void hideApp();
+    void toggleAppVisibility();
+    void exitApp();   // close and destroy the window, which ends the program
+
+private:
+    QQmlApplicationEngine m_engine;
+    QPointer<QQuickWindow> m_window;
+};

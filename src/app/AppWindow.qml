@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Window
+
+// The bare main window. It shows at once with a plain backdrop; the root view is loaded into it
+// when the services are ready.
+Window {
+    id: window
+    property bool backdropDark: true
+
+    width: 450
+    height: 730
+    color: "transparent"
+
+    function showMainApp() {
+        mainLoader.source = "qrc:/Quillnet/app/MainApp.qml"
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: window.backdropDark ? "#0A0E1A" : "#F6F8FA"
+        visible: mainLoader.status !== Loader.Ready
+    }
+
+    Loader {
+        id: mainLoader
+        objectName: "mainLoader"
+        anchors.fill: parent
+        asynchronous: false
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import Quillnet
+
+// The root view: the page stack with the home page at the bottom, the loading overlay and the
+// toasts above everything. Colours follow the theme live.
+Item {
+    id: root
+    objectName: "mainApp"
+    anchors.fill: parent
+
+    Rectangle {
+        anchors.fill: parent
+        color: Colors.themePageBackground
+    }
+
+    StackView {
+        id: stack
+        objectName: "pageStack"
+        anchors.fill: parent
+        initialItem: HomePageView {}
+
+        Connections {
+            target: Navigator
+            function onPushRequested(page, properties) {
+                stack.push(Navigator.pageUrl(page), properties)
+            }
+            function onPopRequested() {
+                stack.pop()
+            }
+        }
+    }
+
+    // A tap anywhere puts away the on-screen keyboard, without taking the tap from the page.
+    TapHandler {
+        gesturePolicy: TapHandler.DragThreshold
+        onTapped: Qt.inputMethod.hide()
+    }
+
+    LoadingOverlay {
+        anchors.fill: parent
+    }
+
+    ToastHost {
+        anchors.fill: parent
+    }
+}

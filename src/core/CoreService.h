@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <QCoroTask>
+
+// The core supervisor as the rest of the client sees it: it prepares the configuration,
+// starts and stops the external core, and moves the shared connection status.
+class CoreService : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Creates the desktop supervisor and starts its initialisation without waiting for it.
+    static CoreService* create(QObject* parent);
+
+    virtual QCoro::Task<bool> start() = 0;
+    virtual QCoro::Task<> stop() = 0;
+    virtual QCoro::Task<> setSystemProxy() = 0;
+    virtual QCoro::Task<> clearSystemProxy() = 0;
+    virtual QCoro::Task<bool> selectOutbound(QString groupTag, QString outboundTag) = 0;
+
+Q_SIGNALS:
+    // The core's output, one batch per chunk as it arrives; nothing is kept for late listeners.
+    void logLines(const QStringList& batch);
+};

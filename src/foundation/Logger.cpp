@@ -1,0 +1,111 @@
+#include "Logger.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcQuillnet, "quillnet")
+
+namespace {
+
+constexpr qint64 kRotateBytes = 2 * 1024 * 1024;
+
+struct LogState {
+    QMutex mutex;
+    QSet<QString> secrets;
+    QString path;
+    QFile file;
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+const char* levelName(QtMsgType type) {
+    switch (type) {
+    case QtDebugMsg: return "DEBUG";
+    case QtInfoMsg: return "INFO";
+    case QtWarningMsg: return "WARN";
+    case QtCriticalMsg: return "ERROR";
+    case QtFatalMsg: return "FATAL";
+    }
+    return "?";
+}
+
+QString maskLocked(QString line, const QSet<QString>& secrets) {
+    for (const QString& secret : secrets) line.replace(secret, QStringLiteral("***"));
+    return line;
+}
+
+void rotateIfNeeded(LogState& s) {
+    if (s.file.size() < kRotateBytes) return;
+    s.file.close();
+    QFile::remove(s.path + QStringLiteral(".1"));
+    QFile::rename(s.path, s.path + QStringLiteral(".1"));
+    s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+}
+
+void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    LogState& s = state();
+    QMutexLocker lock(&s.mutex);
+    const QString category = QString::fromLatin1(context.category ? context.category : "default");
+    const QString line = QStringLiteral("%1 %2 [%3] %4\n")
+                             .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
+                                  QString::fromLatin1(levelName(type)), category,
+                                  maskLocked(message, s.secrets));
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    if (s.file.isOpen()) {
+        s.file.write(bytes);
+        s.file.flush();
+        rotateIfNeeded(s);
+    }
+    if (type == QtFatalMsg) std::abort();
+}
+
+} // namespace
+
+namespace Log {
+
+void debug(const QString& message) { qCDebug(lcQuillnet).noquote() << message; }
+void info(const QString& message) { qCInfo(lcQuillnet).noquote() << message; }
+void warning(const QString& message) { qCWarning(lcQuillnet).noquote() << message; }
+void error(const QString& message) { qCCritical(lcQuillnet).noquote() << message; }
+
+void install(const QString& dir) {
+    {
+        LogState& s = state();
+        QMutexLocker lock(&s.mutex);
+        QDir().mkpath(dir);
+        s.path = QDir(dir).filePath(QStringLiteral("quillnet.log"));
+        s.file.close();
+        s.file.setFileName(s.path);
+        if (!s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            std::fprintf(stderr, "cannot open the developer log %s\n", qPrintable(s.path));
+    }
+    qInstallMessageHandler(handler);
+}
+
+QString filePath() {
+    QMutexLocker lock(&state().mutex);
+    return state().path;
+}
+
+void registerSecret(const QString& secret) {
+    if (secret.size() < 8) return; // short values would mask ordinary words
+    QMutexLocker lock(&state().mutex);
+    state().secrets.insert(secret);
+}
+
+QString mask(QString line) {
+    QMutexLocker lock(&state().mutex);
+    return maskLocked(std::move(line), state().secrets);
+}
+
+} // namespace Log

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The developer log: levelled lines to stderr and to a rotating file in the data folder.
+// Secrets never reach it: code that holds a secret (the session token) registers it here and
+// every line, including Qt's own messages, is masked before it is written anywhere.
+namespace Log {
+
+void debug(const QString& message);
+void info(const QString& message);
+void warning(const QString& message);
+void error(const QString& message);
+
+// Installs the message handler; lines go to <dir>/quillnet.log (rotated at 2 MiB, one old file
+// kept as quillnet.log.1). Without install() lines only go to stderr.
+void install(const QString& dir);
+QString filePath();
+
+// Masks every later occurrence of `secret` (at least 8 characters) as "***" for the rest of
+// the process: an old token is still a secret after sign-out.
+void registerSecret(const QString& secret);
+QString mask(QString line);
+
+} // namespace Log

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+
+// Every fixed delay of the client, in one place. They all pass through scaled(), so tests can
+// run the real timing rules at a fraction of real time (QUILLNET_TIME_SCALE); production is 1.
+namespace Timing {
+
+// start-up and session
+inline constexpr int kListenCoreConnectionPause = 100;
+inline constexpr int kNetWatchStart = 2'000;
+inline constexpr int kLoginEventAfterNetwork = 2'000;
+inline constexpr int kProfileRefresh = 600'000;
+inline constexpr int kLoginEventAfterSession = 1'000;
+inline constexpr int kDeviceSignInAfterReset = 200;
+
+// backend
+inline constexpr int kHttpTimeout = 5'000;
+inline constexpr int kHostFileTimeout = 1'000;
+inline constexpr int kGeoAttempt = 2'000;
+inline constexpr int kConfigRetryGap = 100;
+
+// core
+inline constexpr int kCoreStartTimeout = 20'000;
+inline constexpr int kStatusPoll = 100;
+inline constexpr int kStartPolls = 100;
+inline constexpr int kStopPolls = 50;
+inline constexpr int kStopPause = 1'000;
+inline constexpr int kSelectTimeout = 2'000;
+inline constexpr int kSelectGap = 2'000;
+inline constexpr int kDelayTestTimeout = 10'000;
+inline constexpr int kTrafficOpenTimeout = 30'000;
+inline constexpr int kTrafficReopen = 2'000;
+
+// screens
+inline constexpr int kToast = 2'000;
+inline constexpr int kDelayRefresh = 360'000;
+inline constexpr int kReviewCheck = 3'000;
+inline constexpr int kChangeProxyAllowance = 5'000;
+inline constexpr int kChangeProxyPause = 1'000;
+inline constexpr int kDelayPassGap = 1'000;
+
+double scale();
+void setScale(double scale); // tests only; the default comes from AppSettings::timeScale()
+
+// The delay to actually wait for a nominal delay in milliseconds (never below 1 ms).
+int scaled(int ms);
+inline std::chrono::milliseconds duration(int ms) { return std::chrono::milliseconds(scaled(ms)); }
+
+} // namespace Timing

@@ -1,0 +1,51 @@
+import QtQuick
+import Quillnet
+
+// The busy overlay: a fading-circle indicator on a dark rounded tile. It takes no input, so
+// the window stays usable while it shows, and a tap does not dismiss it.
+Item {
+    id: overlay
+    objectName: "loadingOverlay"
+    visible: Overlay.loading
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: 90
+        height: 90
+        radius: 10
+        color: "#E6151A26"
+
+        Item {
+            id: spinner
+            anchors.centerIn: parent
+            width: 45
+            height: 45
+
+            Repeater {
+                model: 12
+                Rectangle {
+                    required property int index
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: "white"
+                    x: spinner.width / 2 - 3 + Math.cos(index * Math.PI / 6) * 18
+                    y: spinner.height / 2 - 3 + Math.sin(index * Math.PI / 6) * 18
+                    opacity: ((index - fade.step + 12) % 12) / 12
+                }
+            }
+        }
+    }
+
+    QtObject {
+        id: fade
+        property int step: 0
+    }
+
+    Timer {
+        interval: 80
+        repeat: true
+        running: overlay.visible && Window.window && Window.window.visible
+        onTriggered: fade.step = (fade.step + 1) % 12
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import Quillnet
+
+// Shows each toast for two seconds, centred; a new toast replaces the one showing.
+Item {
+    id: host
+    objectName: "toastHost"
+
+    property string text: ""
+    property int kind: Overlay.Plain
+
+    Connections {
+        target: Overlay
+        function onToastRequested(text, kind) {
+            host.text = text
+            host.kind = kind
+            hideTimer.restart()
+        }
+    }
+
+    Timer {
+        id: hideTimer
+        interval: Overlay.toastDurationMs()
+        onTriggered: host.text = ""
+    }
+
+    Rectangle {
+        objectName: "toast"
+        anchors.centerIn: parent
+        visible: host.text.length > 0
+        width: Math.min(label.implicitWidth + 40, host.width - 60)
+        height: label.implicitHeight + 24
+        radius: 10
+        color: host.kind === Overlay.Error ? "#E6B3261E"
+             : host.kind === Overlay.Success ? "#E62E7D32"
+             : host.kind === Overlay.Info ? "#E61F5F99" : "#E6151A26"
+
+        Text {
+            id: label
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, host.width - 100)
+            text: host.text
+            color: "white"
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+    }
+}

@@ -1,0 +1,23 @@
+// Writes preference values in a tight loop until it is killed; the store tests kill it at
+// random moments and check that the file always parses.
+// Usage: quillnet-prefwriter <store-path> <value-bytes>
+#include "PreferenceStore.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) return 2;
+    QCoreApplication app(argc, argv);
+    PreferenceStore store(QString::fromLocal8Bit(argv[1]));
+    store.load();
+    const int size = std::atoi(argv[2]);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (qint64 round = 1;; ++round) {
+        const QString value = QString::number(round).leftJustified(size, QLatin1Char('x'));
+        store.setString(QStringLiteral("text"), value);
+        store.setInt(QStringLiteral("round"), round);
+    }
+}

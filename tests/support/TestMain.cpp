@@ -1,0 +1,31 @@
+#include "Logger.h"
+#include "Timing.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlExtensionPlugin>
+#include <QQuickStyle>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(QuillnetPlugin)
+
+int main(int argc, char* argv[]) {
+    // Each test process gets a home of its own: preferences, logs and core files never mix.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quillnet-test-XXXXXX"));
+    qputenv("QUILLNET_TEST_HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillnet"));
+    QApplication::setApplicationName(QStringLiteral("Quillnet"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    Log::install(home.path() + QStringLiteral("/logs"));
+
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

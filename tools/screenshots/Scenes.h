@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <vector>
+
+class AppWindow;
+
+// One picture the screenshot tool takes: `enter` puts the client into the state to show,
+// `leave` takes it back out so the next scene starts from the home page.
+struct Scene {
+    QString name;
+    std::function<QCoro::Task<>(AppWindow*)> enter;
+    std::function<QCoro::Task<>(AppWindow*)> leave;
+};
+
+std::vector<Scene> allScenes();
