@@ -1,0 +1,136 @@
+// The stand-in proxy core: reads a core configuration, serves its mixed inbound and its
+// control API, and can be told to misbehave through environment variables (README.md).
+
+#include "ControlApi.h"
+#include "CoreConfig.h"
+#include "CoreLog.h"
+#include "MixedInbound.h"
+#include "Traffic.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int signal) {
+    const char byte = char(signal);
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop cleanly: the handler only writes to a pipe, the loop
+// reads it and quits, so nothing unsafe runs inside the signal handler.
+void installSignalHandlers(QCoreApplication* app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [notifier] {
+        notifier->setEnabled(false);
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(g_signalPipe[0], &byte, 1);
+        CoreLog::info(QStringLiteral("received %1, shutting down").arg(byte == SIGINT ? QStringLiteral("interrupt") : QStringLiteral("terminated")));
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int envInt(const char* name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+ApiKnobs knobsFromEnvironment() {
+    ApiKnobs knobs;
+    knobs.selectStatus = envInt("FAKECORE_SELECT_STATUS", 204);
+    knobs.delaySlowMs = envInt("FAKECORE_DELAY_SLOW_MS", 0);
+    knobs.trafficChunks = qEnvironmentVariable("FAKECORE_TRAFFIC_CHUNKS");
+    knobs.trafficEndAfter = envInt("FAKECORE_TRAFFIC_END_AFTER", 0);
+    bool ok = false;
+    const double scale = qEnvironmentVariable("QUILLNET_TIME_SCALE").toDouble(&ok);
+    if (ok && scale > 0) knobs.trafficIntervalMs = std::max(10, int(std::lround(1000 * scale)));
+    return knobs;
+}
+
+int fatal(const QString& message) {
+    CoreLog::fatal(message);
+    return 1;
+}
+
+int usage() {
+    std::fputs("Usage:\n  libcore run -c <config.json>\n  libcore version\n", stderr);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    CoreLog::clock();
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+
+    if (args.value(0) == QStringLiteral("version")) {
+        std::fputs("libcore stand-in 1.0 (Quillnet tests)\n", stdout);
+        return 0;
+    }
+    if (args.value(0) != QStringLiteral("run")) return usage();
+    QString configPath;
+    for (int i = 1; i < args.size(); ++i) {
+        if ((args.at(i) == QStringLiteral("-c") || args.at(i) == QStringLiteral("--config")) && i + 1 < args.size())
+            configPath = args.at(++i);
+        else
+            return fatal(QStringLiteral("unknown argument: ") + args.at(i));
+    }
+    if (configPath.isEmpty()) return usage();
+
+    QString error;
+    auto config = CoreConfig::load(configPath, &error);
+    if (!config) return fatal(error);
+
+    installSignalHandlers(&app);
+    Traffic traffic;
+
+    MixedInbound inbound(config->inbound.tag, &traffic);
+    if (!inbound.listen(config->inbound.listen, config->inbound.port, &error))
+        return fatal(QStringLiteral("start service: start inbound/mixed[%1]: %2").arg(config->inbound.tag, error));
+    CoreLog::info(inbound.logPrefix() + QStringLiteral("tcp server started at %1:%2").arg(config->inbound.listen).arg(config->inbound.port));
+    if (config->inbound.setSystemProxy)
+        CoreLog::warn(inbound.logPrefix() + QStringLiteral("set_system_proxy: left to the real core, the system setting is not touched"));
+
+    ControlApi api(&*config, &traffic, knobsFromEnvironment());
+    if (config->controller) {
+        const auto& c = *config->controller;
+        if (qEnvironmentVariableIsSet("FAKECORE_NO_API")) {
+            CoreLog::error(QStringLiteral("clash-api: not listening (FAKECORE_NO_API)"));
+        } else if (!api.listen(c.host, c.port, &error)) {
+            return fatal(QStringLiteral("start service: start clash-api: ") + error);
+        } else {
+            CoreLog::info(QStringLiteral("clash-api: restful api listening at %1:%2").arg(c.host).arg(c.port));
+        }
+    }
+
+    const int exitAfter = envInt("FAKECORE_EXIT_AFTER_MS", -1);
+    if (exitAfter >= 0) {
+        const int code = envInt("FAKECORE_EXIT_CODE", 1);
+        QTimer::singleShot(exitAfter, &app, [code] {
+            CoreLog::error(QStringLiteral("exiting with code %1 (FAKECORE_EXIT_AFTER_MS)").arg(code));
+            QCoreApplication::exit(code);
+        });
+    }
+
+    CoreLog::info(QStringLiteral("core started (%1s)").arg(double(CoreLog::clock().elapsed()) / 1000.0, 0, 'f', 2));
+    return app.exec();
+}
