@@ -50,13 +50,24 @@ struct TimeoutState<void> {
     }
 };
 
+// Holds a plain pointer: the awaiting coroutine owns the state, and this compiler may destroy
+// an awaiter temporary twice, which would drop a shared owner too many.
 template <class T>
 struct StateAwaiter {
-    std::shared_ptr<TimeoutState<T>> state;
+    TimeoutState<T>* state;
     bool await_ready() const noexcept { return state->done || state->timedOut; }
     void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
     void await_resume() const noexcept {}
 };
+
+template <class T>
+void armTimer(int ms, std::shared_ptr<TimeoutState<T>> state) {
+    QTimer::singleShot(ms, [state] {
+        if (state->done) return;
+        state->timedOut = true;
+        state->wake();
+    });
+}
 
 template <class T>
 QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<TimeoutState<T>> state) {
@@ -79,14 +90,8 @@ template <class T, class OnTimeout>
 QCoro::Task<T> withTimeout(QCoro::Task<T> task, int nominalMs, QString message, OnTimeout onTimeout) {
     auto state = std::make_shared<detail::TimeoutState<T>>();
     detail::runInto<T>(std::move(task), state);
-    if (!state->done) {
-        QTimer::singleShot(Timing::scaled(nominalMs), [state] {
-            if (state->done) return;
-            state->timedOut = true;
-            state->wake();
-        });
-    }
-    co_await detail::StateAwaiter<T>{state};
+    if (!state->done) detail::armTimer<T>(Timing::scaled(nominalMs), state);
+    co_await detail::StateAwaiter<T>{state.get()};
     if (!state->done) {
         onTimeout();
         throw TimeoutError(message.toStdString());

@@ -15,7 +15,8 @@ int main(int argc, char* argv[]) {
     const int size = std::atoi(argv[2]);
     std::printf("ready\n");
     std::fflush(stdout);
-    for (qint64 round = 1;; ++round) {
+    // Rounds go on from what the file holds, so a reader can tell which write came last.
+    for (qint64 round = store.getInt(QStringLiteral("round")).value_or(0) + 1;; ++round) {
         const QString value = QString::number(round).leftJustified(size, QLatin1Char('x'));
         store.setString(QStringLiteral("text"), value);
         store.setInt(QStringLiteral("round"), round);

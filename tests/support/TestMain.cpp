@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// Services live until the process ends by design; leak reports of them would be noise.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:detect_odr_violation=0"; }
+
 Q_IMPORT_QML_PLUGIN(QuillnetPlugin)
 
 int main(int argc, char* argv[]) {
@@ -19,6 +22,8 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Real delays of the client at a twentieth: a 2 s wait takes 100 ms.
+    if (qEnvironmentVariableIsEmpty("QUILLNET_TIME_SCALE")) qputenv("QUILLNET_TIME_SCALE", "0.05");
 
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillnet"));

@@ -4,14 +4,37 @@
 #include <QString>
 #include <QTest>
 
+#include <exception>
 #include <functional>
+#include <type_traits>
 
 namespace TestSupport {
 
-// Runs the event loop until the task completes (tests only).
+namespace detail {
+template <class T>
+QCoro::Task<T> capture(QCoro::Task<T> task, std::exception_ptr* error) {
+    try {
+        co_return co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    if constexpr (!std::is_void_v<T>) co_return T{};
+}
+} // namespace detail
+
+// Runs the event loop until the task completes and hands back its result or rethrows its
+// failure (QCoro's own waitFor never returns when the task throws). Tests only.
 template <class T>
 T await(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<T>) {
+        QCoro::waitFor(detail::capture(std::move(task), &error));
+        if (error) std::rethrow_exception(error);
+    } else {
+        T result = QCoro::waitFor(detail::capture(std::move(task), &error));
+        if (error) std::rethrow_exception(error);
+        return result;
+    }
 }
 
 // Runs the event loop until `done` holds or `timeoutMs` of real time passed.

@@ -1,0 +1,152 @@
+#include "CacheUtils.h"
+#include "PreferenceStore.h"
+#include "SpUtil.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using TestSupport::await;
+
+TEST(PreferenceStore, EveryTypeSurvivesAReload) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    {
+        PreferenceStore store(path);
+        store.load();
+        ASSERT_TRUE(store.setString(QStringLiteral("text"), QStringLiteral("自动连接,ALL-auto")));
+        ASSERT_TRUE(store.setBool(QStringLiteral("flag"), false));
+        ASSERT_TRUE(store.setInt(QStringLiteral("count"), 1'700'000'000'123));
+        ASSERT_TRUE(store.setDouble(QStringLiteral("ratio"), 2.0));
+        ASSERT_TRUE(store.setStringList(QStringLiteral("list"), {QStringLiteral("a"), QString()}));
+    }
+    PreferenceStore store(path);
+    store.load();
+    EXPECT_EQ(store.getString(QStringLiteral("text")), QStringLiteral("自动连接,ALL-auto"));
+    EXPECT_EQ(store.getBool(QStringLiteral("flag")), false);
+    EXPECT_EQ(store.getInt(QStringLiteral("count")), 1'700'000'000'123);
+    // A real with no fraction part stays a real, and never reads as an integer.
+    EXPECT_EQ(store.getDouble(QStringLiteral("ratio")), 2.0);
+    EXPECT_FALSE(store.getInt(QStringLiteral("ratio")).has_value());
+    EXPECT_EQ(store.getStringList(QStringLiteral("list")), (QStringList{QStringLiteral("a"), QString()}));
+    // Reading with another type than the one written yields nothing, not a converted value.
+    EXPECT_FALSE(store.getString(QStringLiteral("count")).has_value());
+    EXPECT_FALSE(store.getBool(QStringLiteral("text")).has_value());
+}
+
+TEST(PreferenceStore, FileThatDoesNotParseIsKeptAsideAndTheStoreStartsEmpty) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"theme_mode\": 1,");
+    file.close();
+
+    PreferenceStore store(path);
+    store.load();
+    EXPECT_FALSE(store.contains(QStringLiteral("theme_mode")));
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("prefs.json.broken-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(dir.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{\"theme_mode\": 1,"));
+}
+
+TEST(PreferenceStore, KilledWriterNeverLeavesATornFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    qint64 lastRound = 0;
+    for (int run = 0; run < 200; ++run) {
+        QProcess writer;
+        writer.start(TestSupport::binPath(QStringLiteral("quillnet-prefwriter")), {path, QStringLiteral("20000")});
+        ASSERT_TRUE(writer.waitForReadyRead(10000)) << "writer did not start";
+        QTest::qSleep(QRandomGenerator::global()->bounded(1, 15));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        writer.waitForFinished();
+
+        PreferenceStore store(path);
+        store.load();
+        ASSERT_TRUE(QDir(dir.path()).entryList({QStringLiteral("prefs.json.broken-*")}).isEmpty())
+            << "run " << run << " left a file that does not parse";
+        // Either nothing was written yet, or a whole record from one round is there.
+        if (!store.contains(QStringLiteral("text"))) continue;
+        const qint64 round = store.getInt(QStringLiteral("round")).value_or(-1);
+        const QString text = store.getString(QStringLiteral("text")).value_or(QString());
+        EXPECT_EQ(text.size(), 20000);
+        EXPECT_TRUE(text.startsWith(QString::number(round)) || text.startsWith(QString::number(round + 1)))
+            << "text of another round than " << round;
+        lastRound = round;
+    }
+    EXPECT_GT(lastRound, 0);
+}
+
+TEST(SpUtil, DefaultsOfAFreshStore) {
+    await(SpUtil::getInstance());
+    EXPECT_EQ(CacheUtils::loadSelectedRegion(), QStringLiteral("cn"));
+    EXPECT_TRUE(CacheUtils::loadIsFirstSelectedRegion());
+    EXPECT_EQ(CacheUtils::getCurrentProxyNodeName(), QStringLiteral("ALL-auto"));
+    EXPECT_EQ(CacheUtils::getCurrentProxyShowName(), QStringLiteral("自动连接,ALL-auto"));
+    EXPECT_EQ(CacheUtils::getCurrentConfig(true), QString());
+    EXPECT_EQ(SpUtil::getData<int>(QStringLiteral("userConsentAccepted"), 0), 0);
+    EXPECT_EQ(await(SpUtil::getMap(QStringLiteral("token_info"))), Json::object());
+}
+
+TEST(SpUtil, ReadsBeforeLoadingYieldDefaults) {
+    EXPECT_FALSE(SpUtil::isLoaded());
+    EXPECT_EQ(SpUtil::getData<QString>(QStringLiteral("selected_region"), QStringLiteral("cn")), QStringLiteral("cn"));
+    SpUtil::clear(); // a no-op, not a crash
+}
+
+TEST(SpUtil, SetDataDispatchesOnTheValueTypeAndRefusesMaps) {
+    EXPECT_TRUE(await(SpUtil::setData(QStringLiteral("s"), QStringLiteral("x"))));
+    EXPECT_TRUE(await(SpUtil::setData(QStringLiteral("b"), true)));
+    EXPECT_TRUE(await(SpUtil::setData(QStringLiteral("i"), 7)));
+    EXPECT_TRUE(await(SpUtil::setData(QStringLiteral("d"), 0.5)));
+    EXPECT_TRUE(await(SpUtil::setData(QStringLiteral("l"), QStringList{QStringLiteral("a")})));
+    EXPECT_FALSE(await(SpUtil::setData(QStringLiteral("m"), QVariantMap{{QStringLiteral("k"), 1}})));
+
+    EXPECT_EQ(SpUtil::getDynamic(QStringLiteral("s")), QVariant(QStringLiteral("x")));
+    EXPECT_EQ(SpUtil::getData<bool>(QStringLiteral("b")), true);
+    EXPECT_EQ(SpUtil::getData<int>(QStringLiteral("i")), 7);
+    EXPECT_EQ(SpUtil::getData<double>(QStringLiteral("d")), 0.5);
+    EXPECT_EQ(SpUtil::getData<QStringList>(QStringLiteral("l")), QStringList{QStringLiteral("a")});
+    EXPECT_FALSE(SpUtil::getDynamic(QStringLiteral("m")).isValid());
+}
+
+TEST(SpUtil, RegionAndConfigAccessors) {
+    await(CacheUtils::saveSelectedRegion(QStringLiteral("OTHER")));
+    EXPECT_EQ(CacheUtils::loadSelectedRegion(), QStringLiteral("OTHER"));
+    EXPECT_FALSE(CacheUtils::loadIsFirstSelectedRegion());
+
+    EXPECT_EQ(CacheUtils::configKey(true), QStringLiteral("current_config-1-v"));
+    EXPECT_EQ(CacheUtils::configKey(false), QStringLiteral("current_config-2-v"));
+    await(CacheUtils::setCurrentConfig(true, QStringLiteral("{\"cn\":1}")));
+    await(CacheUtils::setCurrentConfig(false, QStringLiteral("{\"other\":2}")));
+    EXPECT_EQ(CacheUtils::getCurrentConfig(true), QStringLiteral("{\"cn\":1}"));
+    EXPECT_EQ(CacheUtils::getCurrentConfig(false), QStringLiteral("{\"other\":2}"));
+}
+
+TEST(SpUtil, MapValuesAndClear) {
+    Json map = {{"token", "t"}, {"device_count", 2}};
+    EXPECT_TRUE(await(SpUtil::setMapData(QStringLiteral("token_info"), map)));
+    EXPECT_EQ(await(SpUtil::getMap(QStringLiteral("token_info"))), map);
+
+    await(SpUtil::setData(QStringLiteral("token_info"), QStringLiteral("not json")));
+    EXPECT_ANY_THROW(await(SpUtil::getMap(QStringLiteral("token_info"))));
+
+    await(SpUtil::setData(QStringLiteral("theme_mode"), 1));
+    SpUtil::clear();
+    EXPECT_EQ(SpUtil::getData<int>(QStringLiteral("theme_mode"), 2), 2);
+    // The cleared store is what a later run reads.
+    PreferenceStore reread(SpUtil::storePath());
+    reread.load();
+    EXPECT_FALSE(reread.contains(QStringLiteral("theme_mode")));
+}
