@@ -1,5 +1,6 @@
 #include "AppWindow.h"
 
+#include "AppVisibility.h"
 #include "Logger.h"
 #include "SpUtil.h"
 #include "ThemeManager.h"
@@ -37,6 +38,7 @@ QCoro::Task<> AppWindow::setWindow() {
         m_window->setScreen(screen);
         m_window->setPosition(frame.topLeft());
     }
+    AppVisibility::instance()->track(m_window);
     m_window->show();
     m_window->requestActivate();
 }

@@ -11,6 +11,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
+        radius: 14
         color: Colors.themePageBackground
     }
 
@@ -35,6 +36,11 @@ Item {
     TapHandler {
         gesturePolicy: TapHandler.DragThreshold
         onTapped: Qt.inputMethod.hide()
+    }
+
+    // Dialogs sit above every page, below the busy overlay and the toasts.
+    DialogHost {
+        anchors.fill: parent
     }
 
     LoadingOverlay {

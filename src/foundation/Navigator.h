@@ -26,6 +26,7 @@ public:
 
     // Where the view of a named page lives; screens register themselves at start-up.
     static void registerPage(const QString& page, const QUrl& url);
+    static bool hasPage(const QString& page);
     Q_INVOKABLE QUrl pageUrl(const QString& page) const;
 
     QStringList pages() const { return m_pages; }

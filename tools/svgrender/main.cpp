@@ -26,8 +26,8 @@ int main(int argc, char* argv[]) {
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter);
     painter.end();
-    // .ico is written as PNG data, which every current icon loader accepts.
-    if (!image.save(out, out.endsWith(QLatin1String(".jpg")) ? "JPG" : "PNG")) {
+    const char* format = out.endsWith(QLatin1String(".jpg")) ? "JPG" : out.endsWith(QLatin1String(".ico")) ? "ICO" : "PNG";
+    if (!image.save(out, format)) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }

@@ -1,0 +1,133 @@
+#include "ImageMark.h"
+
+#include "Logger.h"
+
+#include <QCache>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <QSvgRenderer>
+
+namespace {
+QString localPath(const QUrl& url) {
+    if (url.scheme() == QLatin1String("qrc")) return QLatin1Char(':') + url.path();
+    return url.isLocalFile() ? url.toLocalFile() : url.toString();
+}
+
+QImage load(const QString& path, QSize size) {
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgRenderer svg(path);
+        if (!svg.isValid()) return {};
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        // Fill the square like a cropped picture: flags are square, artwork keeps its ratio.
+        const QSizeF natural = svg.defaultSize();
+        const qreal scale = std::max(size.width() / natural.width(), size.height() / natural.height());
+        const QSizeF drawn = natural * scale;
+        svg.render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn));
+        return image;
+    }
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull()) return {};
+    return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QCache<QString, QImage>& cache() {
+    static QCache<QString, QImage> images(64);
+    return images;
+}
+} // namespace
+
+ImageMark::ImageMark(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+QImage ImageMark::render(const QUrl& source, const QUrl& fallback, QSize size, const QColor& tint, bool circle) {
+    if (size.isEmpty() || source.isEmpty()) return {};
+    const QString key = QStringLiteral("%1|%2|%3x%4|%5|%6")
+                            .arg(source.toString(), fallback.toString())
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(tint.isValid() ? tint.name(QColor::HexArgb) : QString())
+                            .arg(circle);
+    if (QImage* hit = cache().object(key)) return *hit;
+
+    QString path = localPath(source);
+    if (!QFile::exists(path) && !fallback.isEmpty()) path = localPath(fallback);
+    QImage image = load(path, size);
+    if (image.isNull()) {
+        Log::warning(QStringLiteral("image not loaded: ") + source.toString());
+        return {};
+    }
+    if (tint.isValid()) {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), tint);
+    }
+    if (circle) {
+        QImage round(image.size(), QImage::Format_ARGB32_Premultiplied);
+        round.fill(Qt::transparent);
+        QPainter p(&round);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        const qreal d = std::min(image.width(), image.height());
+        clip.addEllipse(QRectF((image.width() - d) / 2, (image.height() - d) / 2, d, d));
+        p.setClipPath(clip);
+        p.drawImage(0, 0, image);
+        p.end();
+        image = round;
+    }
+    cache().insert(key, new QImage(image));
+    return image;
+}
+
+void ImageMark::setSource(const QUrl& url) {
+    if (url == m_source) return;
+    m_source = url;
+    Q_EMIT sourceChanged();
+    refresh();
+}
+
+void ImageMark::setFallback(const QUrl& url) {
+    if (url == m_fallback) return;
+    m_fallback = url;
+    Q_EMIT sourceChanged();
+    refresh();
+}
+
+void ImageMark::setTint(const QColor& color) {
+    if (color == m_tint) return;
+    m_tint = color;
+    Q_EMIT tintChanged();
+    refresh();
+}
+
+void ImageMark::setCircle(bool circle) {
+    if (circle == m_circle) return;
+    m_circle = circle;
+    Q_EMIT circleChanged();
+    refresh();
+}
+
+void ImageMark::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) refresh();
+}
+
+void ImageMark::refresh() {
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels = (size() * dpr).toSize();
+    const bool wasReady = ready();
+    m_image = render(m_source, m_fallback, pixels, m_tint, m_circle);
+    if (wasReady != ready()) Q_EMIT readyChanged();
+    update();
+}
+
+void ImageMark::paint(QPainter* painter) {
+    if (m_image.isNull()) return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(boundingRect(), m_image);
+}

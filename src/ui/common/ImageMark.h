@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// A picture drawn once into the item's texture: optionally tinted with one colour (for the
+// one-colour artwork, drawn white) and optionally clipped to a circle (flags, avatars). It
+// needs no shader, so it looks the same under every scene-graph backend and costs nothing per
+// frame. SVG sources are rendered at the item's size; a missing source shows `fallback`.
+class ImageMark : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QUrl fallback READ fallback WRITE setFallback NOTIFY sourceChanged)
+    Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY tintChanged)
+    Q_PROPERTY(bool circle READ circle WRITE setCircle NOTIFY circleChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+public:
+    explicit ImageMark(QQuickItem* parent = nullptr);
+
+    QUrl source() const { return m_source; }
+    void setSource(const QUrl& url);
+    QUrl fallback() const { return m_fallback; }
+    void setFallback(const QUrl& url);
+    QColor tint() const { return m_tint; }
+    void setTint(const QColor& color);
+    bool circle() const { return m_circle; }
+    void setCircle(bool circle);
+    bool ready() const { return !m_image.isNull(); }
+
+    void paint(QPainter* painter) override;
+
+    // The picture as it will be drawn, at `size` device pixels (tests, and the cache).
+    static QImage render(const QUrl& source, const QUrl& fallback, QSize size, const QColor& tint, bool circle);
+
+Q_SIGNALS:
+    void sourceChanged();
+    void tintChanged();
+    void circleChanged();
+    void readyChanged();
+
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void refresh();
+
+    QUrl m_source;
+    QUrl m_fallback;
+    QColor m_tint;
+    bool m_circle = false;
+    QImage m_image;
+};

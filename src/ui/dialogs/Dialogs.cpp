@@ -1,0 +1,73 @@
+#include "Dialogs.h"
+
+#include "Logger.h"
+
+#include <QDesktopServices>
+#include <QHash>
+#include <QJSEngine>
+
+namespace {
+QHash<QString, QUrl>& dialogTable() {
+    static QHash<QString, QUrl> table;
+    return table;
+}
+
+std::function<bool(const QUrl&)>& urlOpener() {
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+} // namespace
+
+Dialogs* Dialogs::instance() {
+    static Dialogs* dialogs = new Dialogs(nullptr);
+    return dialogs;
+}
+
+Dialogs* Dialogs::create(QQmlEngine*, QJSEngine*) {
+    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+    return instance();
+}
+
+void Dialogs::registerDialog(const QString& kind, const QUrl& url) { dialogTable().insert(kind, url); }
+
+QUrl Dialogs::dialogUrl(const QString& kind) const {
+    const QUrl url = dialogTable().value(kind);
+    if (url.isEmpty()) Log::error(QStringLiteral("dialog: no view for ") + kind);
+    return url;
+}
+
+int Dialogs::open(const QString& kind, const QVariantMap& properties) {
+    const int id = m_nextId++;
+    Log::debug(QStringLiteral("dialog: open %1 #%2").arg(kind).arg(id));
+    m_open.append({id, kind, properties});
+    Q_EMIT openKindsChanged();
+    Q_EMIT openRequested(id, kind, properties);
+    return id;
+}
+
+void Dialogs::close(int id, int result) {
+    for (qsizetype i = 0; i < m_open.size(); ++i) {
+        if (m_open[i].id != id) continue;
+        const QString kind = m_open.takeAt(i).kind;
+        Log::debug(QStringLiteral("dialog: closed %1 #%2 -> %3").arg(kind).arg(id).arg(result));
+        Q_EMIT openKindsChanged();
+        Q_EMIT closed(id, kind, result);
+        return;
+    }
+}
+
+QStringList Dialogs::openKinds() const {
+    QStringList kinds;
+    for (const Entry& e : m_open) kinds << e.kind;
+    return kinds;
+}
+
+QVariantMap Dialogs::propertiesOf(int id) const {
+    for (const Entry& e : m_open)
+        if (e.id == id) return e.properties;
+    return {};
+}
+
+bool Dialogs::openExternalUrl(const QUrl& url) { return urlOpener()(url); }
+
+void Dialogs::setUrlOpener(std::function<bool(const QUrl&)> opener) { urlOpener() = std::move(opener); }

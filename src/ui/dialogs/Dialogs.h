@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class QQmlEngine;
+class QJSEngine;
+
+// Modal dialogs as a service. Handlers open a dialog by kind; the QML root follows the signals
+// and puts the dialog's view above every page. The view reports back through close() once its
+// exit animation has played, so a test sees which dialogs are open without a window.
+class Dialogs : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QStringList openKinds READ openKinds NOTIFY openKindsChanged)
+public:
+    static Dialogs* instance();
+    static Dialogs* create(QQmlEngine*, QJSEngine*);
+
+    // Where the view of a dialog kind lives.
+    static void registerDialog(const QString& kind, const QUrl& url);
+    Q_INVOKABLE QUrl dialogUrl(const QString& kind) const;
+
+    // Opens a dialog and returns its id; it stays open until its view calls close().
+    int open(const QString& kind, const QVariantMap& properties = {});
+    Q_INVOKABLE void close(int id, int result = 0);
+
+    QStringList openKinds() const;
+    QVariantMap propertiesOf(int id) const;
+    int lastId() const { return m_nextId - 1; }
+
+    // Opens a web page in the user's browser; false when the platform refused. Tests replace
+    // the opener so no browser starts.
+    static bool openExternalUrl(const QUrl& url);
+    static void setUrlOpener(std::function<bool(const QUrl&)> opener);
+
+Q_SIGNALS:
+    void openRequested(int id, const QString& kind, const QVariantMap& properties);
+    void closed(int id, const QString& kind, int result);
+    void openKindsChanged();
+
+private:
+    using QObject::QObject;
+
+    struct Entry {
+        int id;
+        QString kind;
+        QVariantMap properties;
+    };
+    QList<Entry> m_open;
+    int m_nextId = 1;
+};

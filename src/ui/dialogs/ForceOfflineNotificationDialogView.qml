@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Shapes
+import Quillnet
+
+// The forced sign-out notice: the message of the request on a red-tinted card.
+NotificationFrame {
+    id: frame
+    objectName: "forceOfflineDialog"
+    dimOpacity: 0.7
+    entranceMs: 900
+    cardWidth: 352
+
+    property string message: ""
+    readonly property color red: Colors.errorColor
+    readonly property bool seen: AppVisibility.active
+    // The 2 s clock (0 → 1) and its pulse (0.8 → 1.2).
+    property real clock: 0
+    property real pulse: 0.8
+
+    NumberAnimation on clock { from: 0; to: 1; duration: 2000; loops: Animation.Infinite; running: frame.seen }
+    SequentialAnimation on pulse {
+        loops: Animation.Infinite
+        running: frame.seen
+        NumberAnimation { from: 0.8; to: 1.2; duration: 1000; easing.type: Easing.InOutSine }
+        NumberAnimation { from: 1.2; to: 0.8; duration: 1000; easing.type: Easing.InOutSine }
+    }
+
+    Item {
+        width: frame.cardWidth
+        height: body.height
+
+        RoundGlow {
+            anchors.fill: face
+            radius: face.radius
+            glowRadius: 8 * frame.pulse
+            color: Qt.rgba(frame.red.r, frame.red.g, frame.red.b, 0.55)
+        }
+
+        Rectangle {
+            id: face
+            anchors.fill: parent
+            radius: 20
+            color: Colors.isDark ? "#2A1419" : "#FFF5F5"
+            border.width: 1 + frame.pulse
+            border.color: Qt.rgba(frame.red.r, frame.red.g, frame.red.b, 0.35 + 0.3 * (frame.pulse - 0.8))
+            clip: true
+
+            // Faint waves sliding sideways and four drifting dots.
+            Repeater {
+                model: 3
+                Shape {
+                    required property int index
+                    width: face.width * 2
+                    height: 24
+                    x: -face.width * frame.clock
+                    y: face.height * (0.3 + 0.22 * index)
+                    opacity: 0.08
+                    ShapePath {
+                        strokeColor: frame.red
+                        strokeWidth: 1.5
+                        fillColor: "transparent"
+                        startX: 0; startY: 12
+                        PathQuad { relativeX: face.width / 4; relativeY: 0; relativeControlX: face.width / 8; relativeControlY: -14 }
+                        PathQuad { relativeX: face.width / 4; relativeY: 0; relativeControlX: face.width / 8; relativeControlY: 14 }
+                        PathQuad { relativeX: face.width / 4; relativeY: 0; relativeControlX: face.width / 8; relativeControlY: -14 }
+                        PathQuad { relativeX: face.width / 4; relativeY: 0; relativeControlX: face.width / 8; relativeControlY: 14 }
+                        PathQuad { relativeX: face.width / 4; relativeY: 0; relativeControlX: face.width / 8; relativeControlY: -14 }
+                        PathQuad { relativeX: face.width / 4; relativeY: 0; relativeControlX: face.width / 8; relativeControlY: 14 }
+                        PathQuad { relativeX: face.width / 4; relativeY: 0; relativeControlX: face.width / 8; relativeControlY: -14 }
+                        PathQuad { relativeX: face.width / 4; relativeY: 0; relativeControlX: face.width / 8; relativeControlY: 14 }
+                    }
+                }
+            }
+            Repeater {
+                model: 4
+                Rectangle {
+                    required property int index
+                    readonly property real t: (frame.clock + index / 4) % 1
+                    x: face.width * (0.12 + 0.25 * index) + 10 * Math.sin(2 * Math.PI * t)
+                    y: face.height * (0.85 - 0.7 * t)
+                    width: 5; height: 5; radius: 2.5
+                    color: frame.red
+                    opacity: 0.3 * Math.sin(Math.PI * t)
+                }
+            }
+        }
+
+        Column {
+            id: body
+            width: parent.width
+            padding: 22
+            spacing: 18
+
+            Row {
+                spacing: 12
+                Item {
+                    width: 46; height: 46
+                    anchors.verticalCenter: parent.verticalCenter
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 23
+                        color: Qt.rgba(frame.red.r, frame.red.g, frame.red.b, 0.16)
+                        scale: frame.pulse
+                    }
+                    MaterialIcon { anchors.centerIn: parent; name: "logout"; size: 24; color: frame.red }
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "🚫 账号下线"
+                    color: frame.red
+                    font.pixelSize: 21
+                    font.weight: Font.Bold
+                }
+            }
+
+            Rectangle {
+                width: body.width - 2 * body.padding
+                height: messageText.implicitHeight + 28
+                radius: 14
+                color: Qt.rgba(frame.red.r, frame.red.g, frame.red.b, Colors.isDark ? 0.10 : 0.06)
+                Text {
+                    id: messageText
+                    objectName: "forceOfflineMessage"
+                    anchors.fill: parent
+                    anchors.margins: 14
+                    text: frame.message
+                    color: Colors.fontColor
+                    font.pixelSize: 14
+                    lineHeight: 1.25
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            DialogButton {
+                objectName: "forceOfflineOk"
+                width: body.width - 2 * body.padding
+                text: "我知道了"
+                accent: frame.red
+                onClicked: frame.dismiss(0)
+            }
+        }
+    }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import Quillnet
+
+// A modal notice: dims the window, swallows every tap outside the card, and brings the card in
+// by growing it from 0.3 to full size (elastic) while it fades in. dismiss() plays that
+// backwards and then closes the dialog.
+Item {
+    id: frame
+    anchors.fill: parent
+
+    property int dialogId: 0
+    property real dimOpacity: 0.6
+    property int entranceMs: 1000
+    property real cardWidth: 370
+    property bool animated: true
+    property real startScale: 0.3
+    property int enterEasing: Easing.OutElastic
+    property int exitEasing: Easing.InElastic
+    default property alias content: card.data
+    readonly property alias card: card
+
+    function dismiss(result) {
+        if (!animated) { Dialogs.close(frame.dialogId, result || 0); return }
+        exit.result = result || 0
+        enter.stop()
+        exit.start()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: "black"
+        opacity: frame.dimOpacity * card.opacity
+    }
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        onWheel: (wheel) => wheel.accepted = true
+    }
+
+    Item {
+        id: card
+        anchors.centerIn: parent
+        width: frame.cardWidth
+        height: childrenRect.height
+        scale: frame.animated ? frame.startScale : 1.0
+        opacity: frame.animated ? 0.0 : 1.0
+    }
+
+    ParallelAnimation {
+        id: enter
+        running: frame.animated
+        NumberAnimation { target: card; property: "scale"; from: frame.startScale; to: 1.0; duration: frame.entranceMs; easing.type: frame.enterEasing; easing.amplitude: 1.0; easing.period: 0.45 }
+        NumberAnimation { target: card; property: "opacity"; from: 0.0; to: 1.0; duration: frame.entranceMs; easing.type: Easing.InOutQuad }
+    }
+    SequentialAnimation {
+        id: exit
+        property int result: 0
+        ParallelAnimation {
+            NumberAnimation { target: card; property: "scale"; to: frame.startScale; duration: frame.entranceMs; easing.type: frame.exitEasing; easing.amplitude: 1.0; easing.period: 0.45 }
+            NumberAnimation { target: card; property: "opacity"; to: 0.0; duration: frame.entranceMs; easing.type: Easing.InOutQuad }
+        }
+        ScriptAction { script: Dialogs.close(frame.dialogId, exit.result) }
+    }
+}
