@@ -1,5 +1,6 @@
 #include "AppStartup.h"
 
+#include "ApiHostProvider.h"
 #include "AppWindow.h"
 #include "GlobalService.h"
 #include "Logger.h"
@@ -7,6 +8,7 @@
 #include "SpUtil.h"
 #include "SystemTray.h"
 #include "ThemeManager.h"
+#include "UserController.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -40,6 +42,10 @@ namespace AppStartup {
 
 QCoro::Task<> initAppService() {
     co_await SpUtil::getInstance();
+    co_await ApiHostProvider::init();
+    // The interceptor reads the session token from the registered controller while init runs.
+    auto* userController = ServiceRegistry::put(new UserController(qApp));
+    co_await userController->init();
     co_await ServiceRegistry::putAsync<GlobalService>((new GlobalService(qApp))->init());
     ServiceRegistry::put(new ThemeManager(qApp));
 }

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <vector>
 
 namespace {
 std::unique_ptr<PreferenceStore>& handle() {
@@ -114,6 +115,16 @@ QCoro::Task<bool> SpUtil::remove(QString key) {
     co_return store()->remove(key);
 }
 
+namespace {
+std::vector<std::function<void()>>& clearHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+} // namespace
+
 void SpUtil::clear() {
     if (store()) store()->clear();
+    for (const auto& hook : clearHooks()) hook();
 }
+
+void SpUtil::onClear(std::function<void()> hook) { clearHooks().push_back(std::move(hook)); }

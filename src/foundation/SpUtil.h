@@ -8,6 +8,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 class PreferenceStore;
 
 // The client's process-wide wrapper around the preference store: loaded once, typed reads with
@@ -32,6 +34,8 @@ public:
 
     static QCoro::Task<bool> remove(QString key);
     static void clear(); // every key; a no-op before the store is loaded
+    // Runs `hook` after every clear(): for state kept outside the store that must go with it.
+    static void onClear(std::function<void()> hook);
 
     static bool isLoaded();
     static QString storePath();

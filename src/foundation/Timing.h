@@ -17,6 +17,7 @@ inline constexpr int kDeviceSignInAfterReset = 200;
 // backend
 inline constexpr int kHttpTimeout = 5'000;
 inline constexpr int kHostFileTimeout = 1'000;
+inline constexpr int kKeychainTimeout = 3'000; // longest wait for the credential store
 inline constexpr int kGeoAttempt = 2'000;
 inline constexpr int kConfigRetryGap = 100;
 

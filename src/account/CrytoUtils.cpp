@@ -1,0 +1,60 @@
+#include "CrytoUtils.h"
+
+#include "AppSettings.h"
+
+#include <QCryptographicHash>
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kBlock = 16;
+constexpr int kKeyBytes = 32;
+
+QByteArray strictBase64(const QByteArray& text, const char* what) {
+    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) throw CrytoUtils::DecryptError(std::string(what) + " is not valid Base64");
+    return *std::move(decoded);
+}
+
+} // namespace
+
+QByteArray CrytoUtils::decryptAESBytes(const QByteArray& encryptedBase64, const QByteArray& ivBase64,
+                                       const QByteArray& key) {
+    if (key.size() != kKeyBytes) throw DecryptError("configuration key is not 32 bytes");
+    const QByteArray iv = strictBase64(ivBase64, "iv");
+    if (iv.size() != kBlock) throw DecryptError("iv is not 16 bytes");
+    const QByteArray cipher = strictBase64(encryptedBase64, "ciphertext");
+    if (cipher.isEmpty() || cipher.size() % kBlock != 0)
+        throw DecryptError("ciphertext length is not a positive multiple of 16");
+
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!ctx) throw DecryptError("cipher context unavailable");
+    const auto* k = reinterpret_cast<const unsigned char*>(key.constData());
+    const auto* v = reinterpret_cast<const unsigned char*>(iv.constData());
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, k, v) != 1)
+        throw DecryptError("cipher initialisation failed");
+
+    QByteArray plain(cipher.size() + kBlock, Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(plain.data());
+    int written = 0;
+    if (EVP_DecryptUpdate(ctx.get(), out, &written, reinterpret_cast<const unsigned char*>(cipher.constData()),
+                          int(cipher.size())) != 1)
+        throw DecryptError("decryption failed");
+    int tail = 0;
+    if (EVP_DecryptFinal_ex(ctx.get(), out + written, &tail) != 1) throw DecryptError("bad padding");
+    plain.truncate(written + tail);
+    return plain;
+}
+
+QString CrytoUtils::decryptAES(QString encrypted, QString iv) {
+    const QByteArray plain =
+        decryptAESBytes(encrypted.toLatin1(), iv.toLatin1(), AppSettings::configKey().toUtf8());
+    return QString::fromUtf8(plain); // lossy: malformed sequences become U+FFFD
+}
+
+QString CrytoUtils::generateMd5(const QString& text) {
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}

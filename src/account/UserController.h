@@ -1,0 +1,80 @@
+#pragma once
+
+#include "LoginInfo.h"
+#include "UserInfo.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+class GlobalService;
+class QQmlEngine;
+class QJSEngine;
+
+// The session: whether one exists, its token (sent as "Authorization"), the sign-in record
+// and the user's profile. It restores the stored session at start, refreshes the profile
+// every 600 s, signs in under the device identifier whenever no session exists, and resets
+// everything on sign-out, on a forced sign-out and when the account no longer exists.
+class UserController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool isLogin READ isLogin NOTIFY isLoginChanged)
+    Q_PROPERTY(bool isLoginUid READ isLoginUid NOTIFY isLoginChanged)
+    Q_PROPERTY(QString username READ username NOTIFY userInfoChanged)
+    Q_PROPERTY(QString userId READ userId NOTIFY userInfoChanged)
+    Q_PROPERTY(QString showId READ showId NOTIFY userInfoChanged)
+public:
+    static constexpr int kUserGoneCode = 1400;
+
+    explicit UserController(QObject* parent = nullptr);
+    static UserController* create(QQmlEngine*, QJSEngine*);
+
+    // Restores the session and starts the periodic profile refresh.
+    QCoro::Task<UserController*> init();
+    QCoro::Task<> loadTokenInfo();
+    // A device sign-in when no session is held; true when it signed in.
+    QCoro::Task<bool> loginByUUID();
+    // Installs a new session (device or e-mail).
+    QCoro::Task<> setLogin(LoginInfo info);
+    QCoro::Task<UserInfo> getUserInfo(bool forceUpdate = false);
+    QCoro::Task<UserInfo> _fetchUserInfo();
+    bool hasUserInfo() const;
+    // Drops the session and everything stored; a new device session follows 200 ms later.
+    QCoro::Task<> resetLogin();
+    // The forced sign-out for the device limit. One at a time: a sign-out already under way
+    // absorbs every further request for one.
+    QCoro::Task<> limitLogin();
+
+    bool isLogin() const { return m_isLogin; }
+    bool isLoginUid() const { return m_isLogin && m_loginInfo.isLoginUid; }
+    QString authorization() const { return m_authorization; }
+    const LoginInfo& loginInfo() const { return m_loginInfo; }
+    const UserInfo& userInfo() const { return m_userInfo; }
+    QString username() const { return m_userInfo.username.value_or(QString()); }
+    QString userId() const { return m_userInfo.id.value_or(QString()); }
+    QString showId() const { return m_userInfo.showId.value_or(QString()); }
+
+Q_SIGNALS:
+    void isLoginChanged();
+    void userInfoChanged();
+
+private:
+    void setSession(bool isLogin, const QString& token);
+    void setUserInfo(UserInfo info);
+    QCoro::Task<> announceSession();
+    QCoro::Task<> signInAgain();
+    // nullptr while the app-wide service is not registered yet (early in start-up).
+    static GlobalService* globalService();
+    static QCoro::Task<> stopCoreIfRunning(GlobalService* global);
+
+    bool m_isLogin = false;
+    QString m_authorization;
+    LoginInfo m_loginInfo;
+    UserInfo m_userInfo;
+    QTimer m_refresh;
+    bool m_limitLoginRunning = false;
+};

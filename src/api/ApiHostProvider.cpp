@@ -1,0 +1,33 @@
+#include "ApiHostProvider.h"
+
+#include "AppSettings.h"
+#include "HttpUtils.h"
+#include "Logger.h"
+#include "PlainHttp.h"
+#include "Timing.h"
+
+ApiHostProvider* ApiHostProvider::_instance() {
+    static ApiHostProvider instance;
+    return &instance;
+}
+
+QCoro::Task<QString> ApiHostProvider::init() {
+    ApiHostProvider* self = _instance();
+    // Copies: QCoro moves from a co_returned lvalue, which would empty the stored host.
+    if (self->initialized && self->host) co_return QString(*self->host);
+    const QString fromFile = co_await _readHostFile();
+    self->host = fromFile.isEmpty() ? AppSettings::apiBase() : fromFile;
+    Log::info(QStringLiteral("local host : ") + *self->host);
+    self->initialized = true;
+    HttpUtils::getInstance(*self->host);
+    co_return QString(*self->host);
+}
+
+QCoro::Task<QString> ApiHostProvider::_readHostFile() {
+    // Connect and receive get one second each, so an unreachable host-list server costs start-up
+    // two seconds at most.
+    const PlainHttp::Reply reply =
+        co_await PlainHttp::get(AppSettings::hostFileUrl(), Timing::kHostFileTimeout, 2 * Timing::kHostFileTimeout);
+    if (!reply.ok() || reply.status != 200) co_return QString();
+    co_return QString::fromUtf8(reply.body).trimmed();
+}

@@ -1,0 +1,5 @@
+#include "CommonRequest.h"
+
+#include "HttpUtils.h"
+
+QCoro::Task<BaseResponse> CommonRequest::getConfig() { return HttpUtils::getInstance()->get(QStringLiteral("/v2/config")); }

@@ -1,0 +1,158 @@
+#include "HttpUtils.h"
+
+#include "AppSettings.h"
+#include "Logger.h"
+#include "RecordJson.h"
+#include "ReplyTimeouts.h"
+#include "Timing.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
+
+namespace {
+// Connect, send and receive each get kHttpTimeout without progress; the whole exchange may not
+// take longer than the three together.
+constexpr int kTotalTimeout = 3 * Timing::kHttpTimeout;
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+QString kindName(HttpFailure::Kind kind) {
+    switch (kind) {
+    case HttpFailure::Kind::Connection: return QStringLiteral("connection error");
+    case HttpFailure::Kind::Timeout: return QStringLiteral("time out");
+    case HttpFailure::Kind::Cancel: return QStringLiteral("cancelled");
+    case HttpFailure::Kind::BadStatus: return QStringLiteral("bad status");
+    case HttpFailure::Kind::BadResponse: return QStringLiteral("bad response");
+    }
+    return {};
+}
+
+// Reply bodies go to the log without secrets and without pages of HTML.
+QString bodyForLog(const QByteArray& body) {
+    const Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (!json.is_discarded()) return RecordJson::forLog(json);
+    constexpr int kMax = 300;
+    const QString text = QString::fromUtf8(body.left(kMax));
+    return body.size() > kMax ? text + QStringLiteral("…") : text;
+}
+} // namespace
+
+void RequestOptions::setHeader(const QByteArray& name, const QByteArray& value) {
+    for (auto& header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+            header.second = value;
+            return;
+        }
+    }
+    headers.append({name, value});
+}
+
+QByteArray RequestOptions::header(const QByteArray& name) const {
+    for (const auto& header : headers)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) return header.second;
+    return {};
+}
+
+bool RequestOptions::hasHeader(const QByteArray& name) const {
+    for (const auto& header : headers)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+std::optional<QString> HttpFailure::textBody() const {
+    if (!hasReply || body.isEmpty()) return std::nullopt;
+    const Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (json.is_discarded()) return QString::fromUtf8(body);
+    if (json.is_string()) return toQString(json.get<std::string>());
+    return std::nullopt;
+}
+
+QString HttpFailure::toString() const {
+    return status ? QStringLiteral("%1 (HTTP %2)").arg(kindName(kind)).arg(status) : kindName(kind);
+}
+
+HttpUtils* HttpUtils::getInstance(QString baseUrl) {
+    static HttpUtils* instance = new HttpUtils();
+    if (!baseUrl.isEmpty()) instance->m_baseUrl = baseUrl;
+    return instance;
+}
+
+HttpUtils::HttpUtils() : m_manager(new QNetworkAccessManager()), m_baseUrl(AppSettings::apiBase()) {
+    m_failure.code = BaseResponse::kFailureCode;
+    Log::info(QStringLiteral("当前生产环境"));
+}
+
+QCoro::Task<HttpUtils::Outcome> HttpUtils::send(QByteArray method, QString path, std::optional<Json> body) {
+    RequestOptions options{m_baseUrl, path, method, std::move(body), {}};
+    options.setHeader("X-CLIENT-PLATFORM", "Windows");
+    options.setHeader("Content-Type", "application/json");
+    m_interceptor.onRequest(options);
+
+    QNetworkRequest request(QUrl(options.baseUrl + options.path));
+    for (const auto& [name, value] : options.headers) request.setRawHeader(name, value);
+    const QByteArray payload =
+        options.body ? QByteArray::fromStdString(options.body->dump(-1, ' ', false, Json::error_handler_t::replace))
+                     : QByteArray();
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(method == "POST" ? m_manager->post(request, payload)
+                                                                        : m_manager->get(request));
+    auto* timeouts = new ReplyTimeouts(reply.get(), Timing::kHttpTimeout, kTotalTimeout);
+    co_await reply.get();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray(); // closed after an abort
+    Outcome outcome;
+    HttpFailure failure;
+    if (timeouts->timedOut()) {
+        failure = {HttpFailure::Kind::Timeout, timeouts->reason(), status, status != 0, bytes};
+    } else if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+        try {
+            outcome.response = m_interceptor.onResponse(options, bytes);
+            co_return outcome;
+        } catch (const std::exception& e) {
+            failure = {HttpFailure::Kind::BadResponse,
+                       QStringLiteral("reply is not an envelope: ") + QString::fromUtf8(e.what()), status, true, bytes};
+        }
+    } else if (status != 0) {
+        failure = {HttpFailure::Kind::BadStatus, reply->errorString(), status, true, bytes};
+    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+        failure = {HttpFailure::Kind::Cancel, reply->errorString(), 0, false, {}};
+    } else {
+        failure = {HttpFailure::Kind::Connection, reply->errorString(), 0, false, {}};
+    }
+    m_interceptor.onError(options, failure);
+    outcome.failure = std::move(failure);
+    co_return outcome;
+}
+
+QCoro::Task<BaseResponse> HttpUtils::post(QString path, Json data) {
+    std::optional<Json> body;
+    if (!data.is_null()) body = std::move(data);
+    const Outcome outcome = co_await send("POST", path, std::move(body));
+    if (outcome.response) co_return *outcome.response;
+    const HttpFailure& failure = *outcome.failure;
+    if (failure.kind == HttpFailure::Kind::Cancel) {
+        Log::warning(QStringLiteral("post请求取消! ") + failure.message);
+    } else {
+        Log::warning(QStringLiteral("post请求发生错误：%1 message: %2, msg: %3")
+                         .arg(failure.toString(), failure.hasReply ? bodyForLog(failure.body) : QString(),
+                              failure.message));
+        if (auto text = failure.textBody()) m_failure.message = *text;
+    }
+    co_return BaseResponse(m_failure); // a copy: QCoro moves from a co_returned lvalue
+}
+
+QCoro::Task<BaseResponse> HttpUtils::get(QString path) {
+    const Outcome outcome = co_await send("GET", path, std::nullopt);
+    if (outcome.response) co_return *outcome.response;
+    Log::warning(QStringLiteral("get请求发生错误：%1 %2").arg(path, outcome.failure->toString()));
+    co_return BaseResponse(m_failure);
+}

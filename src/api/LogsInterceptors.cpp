@@ -1,0 +1,82 @@
+#include "LogsInterceptors.h"
+
+#include "DeviceUtil.h"
+#include "HttpUtils.h"
+#include "Logger.h"
+#include "Overlay.h"
+#include "RecordJson.h"
+#include "ServiceRegistry.h"
+#include "SpUtil.h"
+#include "UserController.h"
+
+namespace {
+QString headersForLog(const RequestOptions& options) {
+    Json headers = Json::object();
+    for (const auto& [name, value] : options.headers) {
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0) continue;
+        headers[name.toStdString()] = value.toStdString();
+    }
+    return toQString(headers.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+UserController* sessionController() {
+    return ServiceRegistry::has<UserController>() ? ServiceRegistry::find<UserController>() : nullptr;
+}
+
+// Qt drops a header whose value is a null byte array; an empty identifier must still be sent.
+QByteArray headerValue(const QString& text) {
+    QByteArray value = text.toUtf8();
+    if (value.isNull()) value = QByteArray("");
+    return value;
+}
+} // namespace
+
+bool LogsInterceptors::isSignOutCall(const QString& path) { return path.startsWith(QLatin1String("/v1/auth/logout/")); }
+
+void LogsInterceptors::onRequest(RequestOptions& options) {
+    Log::debug(QStringLiteral("请求baseUrl：%1 \n请求url：%2 \n请求method: %3")
+                   .arg(options.baseUrl, options.path, QString::fromLatin1(options.method)));
+    if (options.body) Log::debug(QStringLiteral("请求参数: ") + RecordJson::forLog(*options.body));
+
+    if (UserController* controller = sessionController(); controller && !controller->authorization().isEmpty())
+        options.setHeader("Authorization", controller->authorization().toUtf8());
+    const QString version = SpUtil::getData<QString>(QStringLiteral("version"), QString());
+    if (!version.isEmpty()) options.setHeader("X-CLIENT-VERSION", version.toUtf8());
+    options.setHeader("X-Device-Id", headerValue(DeviceUtil::getDeviceIdFromCache()));
+    const QString language = SpUtil::getData<QString>(QStringLiteral("lan"), QString());
+    if (!language.isEmpty()) {
+        options.setHeader("Content-Language", language.toUtf8());
+        options.setHeader("Cookie", QStringLiteral("i18n=%1; dark_mode=1").arg(language).toUtf8());
+    }
+    Log::debug(QStringLiteral("请求头: ") + headersForLog(options));
+}
+
+BaseResponse LogsInterceptors::onResponse(const RequestOptions& options, const QByteArray& body) {
+    Overlay::instance()->dismissLoading();
+    const Json json = Json::parse(body.constData(), body.constData() + body.size()); // throws on non-JSON
+    BaseResponse response = BaseResponse::fromJson(json);
+    // A sign-in reply carries the session token: mask it before any line can show it.
+    if (response.data.is_object()) {
+        if (auto it = response.data.find("token"); it != response.data.end() && it->is_string())
+            Log::registerSecret(toQString(it->get<std::string>()));
+    }
+    if (response.code == kDeviceLimitCode) {
+        Log::warning(QStringLiteral("登录设备超出指定数量，强制下线: ") + response.toString());
+        // Only a reply to a request made under the current session can end it: a late reply of
+        // a session that was already replaced must not sign the new one out.
+        UserController* controller = sessionController();
+        const QByteArray sentToken = options.header("Authorization");
+        if (controller && !isSignOutCall(options.path) && !sentToken.isEmpty() &&
+            sentToken == controller->authorization().toUtf8())
+            controller->limitLogin(); // runs beside the caller, who still gets the 1507 envelope
+    }
+    return response;
+}
+
+void LogsInterceptors::onError(const RequestOptions& options, const HttpFailure& failure) {
+    Q_UNUSED(options);
+    Overlay::instance()->dismissLoading();
+    Log::warning(QStringLiteral("请求异常: %1 \n请求异常信息: %2").arg(failure.toString(), failure.message));
+    if (failure.message.contains(QLatin1String("time out")))
+        showToast(QStringLiteral("Network error, please try again"), Overlay::Error);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "BaseResponse.h"
+
+#include <QByteArray>
+
+struct RequestOptions;
+struct HttpFailure;
+
+// The backend client's one interceptor: client headers on every request, the developer log
+// lines, the loading overlay hidden on every reply and failure, and the forced sign-out when a
+// reply says the account has more devices signed in than it allows (code 1507). It keeps no
+// state between requests.
+class LogsInterceptors {
+public:
+    static constexpr int kDeviceLimitCode = 1507;
+
+    void onRequest(RequestOptions& options);
+    // Reads the envelope of a 2xx reply; throws when the body is not one.
+    BaseResponse onResponse(const RequestOptions& options, const QByteArray& body);
+    void onError(const RequestOptions& options, const HttpFailure& failure);
+
+    // The sign-out call is what a forced sign-out sends: its own 1507 must not start another.
+    static bool isSignOutCall(const QString& path);
+};

@@ -1,0 +1,294 @@
+#include "CacheUtils.h"
+#include "CommonRequest.h"
+#include "CrytoUtils.h"
+#include "DevBackend.h"
+#include "HttpUtils.h"
+#include "Logger.h"
+#include "ServiceRegistry.h"
+#include "SpUtil.h"
+#include "TestSupport.h"
+#include "UserController.h"
+#include "UserRequest.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using TestSupport::await;
+using TestSupport::DevBackend;
+using TestSupport::waitUntil;
+
+namespace {
+
+QString deviceId() { return SpUtil::getData<QString>(QStringLiteral("tandem_uuid"), QString()); }
+
+Json storedSession() { return await(SpUtil::getMap(QStringLiteral("token_info"), Json::object())); }
+
+// The registered controller of this test process, started as start-up does.
+UserController* startController() {
+    auto* controller = ServiceRegistry::put(new UserController(qApp));
+    await(controller->init());
+    return controller;
+}
+
+bool signedInAs(UserController* controller, const QString& notThisToken = {}) {
+    return controller->isLogin() && !controller->authorization().isEmpty() &&
+           controller->authorization() != notThisToken && controller->hasUserInfo();
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend = std::make_unique<DevBackend>();
+        await(SpUtil::getInstance());
+    }
+    std::unique_ptr<DevBackend> backend;
+};
+
+} // namespace
+
+class FreshInstallTest : public SessionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FreshInstallTest, SignsInUnderANewDeviceIdentifier) {
+    if (GetParam() != 0) backend->fault({{"path", "/api/v1/login"}, {"code", GetParam()}});
+    UserController* controller = startController();
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller); }));
+
+    const Json logins = backend->requests(QStringLiteral("/api/v1/login"));
+    ASSERT_EQ(logins.size(), 1u);
+    const QString id = deviceId();
+    ASSERT_EQ(id.size(), 36);
+    EXPECT_EQ(logins[0]["headers"]["X-Device-Id"], toStd(id)); // created before the request
+    const Json body = Json::parse(logins[0]["body"].get<std::string>());
+    EXPECT_EQ(body, (Json{{"account", toStd(id)}, {"account_key", toStd(id)}, {"account_type", "APPLE_UID"}, {"platform", "Windows"}}));
+
+    EXPECT_TRUE(controller->loginInfo().isLoginUid);
+    EXPECT_TRUE(controller->isLoginUid());
+    const Json stored = storedSession();
+    EXPECT_EQ(stored["id"], toStd(controller->loginInfo().id));
+    EXPECT_EQ(stored["is_login_uid"], true);
+    EXPECT_EQ(SpUtil::getData<QString>(QStringLiteral("sub_uuid"), QString()), controller->loginInfo().uuid);
+    const Json profile = backend->requests(QStringLiteral("/api/v1/auth/user")).back();
+    EXPECT_EQ(profile["headers"]["Authorization"], toStd(controller->authorization()));
+    EXPECT_EQ(controller->userId(), controller->loginInfo().id);
+}
+
+INSTANTIATE_TEST_SUITE_P(AcceptedCodes, FreshInstallTest, ::testing::Values(0, 1503));
+
+TEST_F(SessionTest, ARefusedDeviceSignInLeavesNoSession) {
+    backend->fault({{"path", "/api/v1/login"}, {"code", 1001}});
+    UserController* controller = startController();
+    ASSERT_TRUE(waitUntil([&] { return backend->count(QStringLiteral("/api/v1/login")) == 1; }));
+    TestSupport::spin(200);
+    EXPECT_FALSE(controller->isLogin());
+    EXPECT_TRUE(storedSession().empty());
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 1); // no retry
+}
+
+TEST_F(SessionTest, ARestartRestoresTheStoredSessionWithoutSigningIn) {
+    // The earlier run: a controller that signs in and stores its session.
+    auto* earlier = new UserController(qApp);
+    await(earlier->init());
+    ASSERT_TRUE(waitUntil([&] { return earlier->isLogin(); }));
+    ASSERT_TRUE(waitUntil([&] { return !storedSession().empty(); }));
+    const QString token = earlier->authorization();
+    backend->clearRequests();
+
+    UserController* restarted = startController();
+    EXPECT_TRUE(restarted->isLogin());
+    EXPECT_EQ(restarted->authorization(), token);
+    EXPECT_TRUE(restarted->isLoginUid());
+    EXPECT_TRUE(restarted->hasUserInfo()); // fetched during init
+    TestSupport::spin(300);
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 0);
+    const Json profiles = backend->requests(QStringLiteral("/api/v1/auth/user"));
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(profiles[0]["headers"]["Authorization"], toStd(token));
+}
+
+TEST_F(SessionTest, AStoredSessionThatDoesNotReadStartsAfresh) {
+    for (const char* broken : {"not json", "[1,2]", R"({"token":5})"}) {
+        SCOPED_TRACE(broken);
+        await(SpUtil::setData(QStringLiteral("token_info"), QString::fromUtf8(broken)));
+        auto* controller = new UserController(qApp);
+        await(controller->loadTokenInfo());
+        EXPECT_FALSE(controller->isLogin());
+    }
+}
+
+TEST_F(SessionTest, TheTokenRestsInTheCredentialStoreOrAnOwnerOnlyFile) {
+    UserController* controller = startController();
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller); }));
+    const Json stored = storedSession();
+    QFile log(Log::filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logText = log.readAll();
+    if (stored.contains("token")) {
+        // No credential store answers here (no session bus): the fallback.
+        EXPECT_EQ(stored["token"], toStd(controller->authorization()));
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                            QFile::WriteOther | QFile::ExeOther;
+        EXPECT_EQ(QFile::permissions(SpUtil::storePath()) & others, QFile::Permissions());
+        EXPECT_EQ(logText.count("credential store unavailable"), 1);
+    } else {
+        // The credential store holds it and gives it back.
+        EXPECT_EQ(await(CacheUtils::getLoginInfo()).token, controller->authorization());
+    }
+
+    // A second session in the same process: still one warning, and clearing takes it all.
+    const QString first = controller->authorization();
+    await(controller->resetLogin());
+    EXPECT_TRUE(storedSession().empty());
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller, first); }));
+    QFile again(Log::filePath());
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_LE(again.readAll().count("credential store unavailable"), 1);
+}
+
+TEST_F(SessionTest, DeviceLimitReplyForcesExactlyOneSignOutAndANewDeviceSession) {
+    UserController* controller = startController();
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller); }));
+    struct Case {
+        const char* path;
+        std::function<void()> trigger;
+    } cases[] = {
+        {"/api/v1/auth/user", [&] { await(controller->getUserInfo(true)); }},
+        {"/api/v2/config", [&] { await(CommonRequest::getConfig()); }},
+        {"/api/v1/auth/device_list", [&] { await(UserRequest::getDeviceList()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString oldToken = controller->authorization();
+        const QString oldId = deviceId();
+        const QString oldAccount = controller->userId();
+        await(SpUtil::setData(QStringLiteral("theme_mode"), 1));
+        backend->clearRequests();
+        backend->clearFaults();
+        backend->fault({{"path", c.path}, {"code", 1507}, {"count", 1}});
+        // The sign-out call answers 1507 too: it must not start another sign-out.
+        backend->fault({{"path", "/api/v1/auth/logout/*"}, {"code", 1507}});
+        c.trigger();
+
+        ASSERT_TRUE(waitUntil([&] { return signedInAs(controller, oldToken); }));
+        TestSupport::spin(200);
+        const Json logouts = backend->requests(QStringLiteral("/api/v1/auth/logout/*"));
+        ASSERT_EQ(logouts.size(), 1u);
+        EXPECT_EQ(logouts[0]["path"], toStd(QStringLiteral("/api/v1/auth/logout/") + oldId));
+        EXPECT_EQ(logouts[0]["headers"]["Authorization"], toStd(oldToken));
+        EXPECT_FALSE(SpUtil::getDynamic(QStringLiteral("theme_mode")).isValid()); // the store was cleared
+        EXPECT_NE(deviceId(), oldId);
+        EXPECT_EQ(deviceId().size(), 36);
+        EXPECT_NE(controller->userId(), oldAccount); // a new device account
+        const Json logins = backend->requests(QStringLiteral("/api/v1/login"));
+        ASSERT_EQ(logins.size(), 1u);
+        EXPECT_EQ(logins[0]["headers"]["X-Device-Id"], toStd(deviceId()));
+    }
+}
+
+TEST_F(SessionTest, TwoMoreDevicesOnTheAccountPutThisOneOffline) {
+    UserController* controller = startController();
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller); }));
+    const QString id = deviceId();
+    const QString token = controller->authorization();
+    for (const char* other : {"other-device-1", "other-device-2"}) {
+        const auto reply = backend->call("POST", QStringLiteral("/api/v1/login"),
+                                         {{"account", toStd(id)}, {"account_key", toStd(id)}, {"account_type", "APPLE_UID"}},
+                                         {{"X-Device-Id", other}});
+        ASSERT_EQ(reply.json()["code"], 0);
+    }
+    const BaseResponse reply = await(UserRequest::getDeviceList());
+    EXPECT_EQ(reply.code, 1507); // the caller still gets the envelope
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller, token); }));
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/auth/logout/*")), 1);
+    EXPECT_NE(deviceId(), id);
+}
+
+TEST_F(SessionTest, AnAccountThatIsGoneEndsInANewDeviceSession) {
+    UserController* controller = startController();
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller); }));
+    const QString oldId = deviceId();
+    const QString oldAccount = controller->userId();
+    const QString oldToken = controller->authorization();
+    await(SpUtil::setData(QStringLiteral("theme_mode"), 1));
+    backend->deleteAccount({{"token", toStd(oldToken)}});
+    backend->clearRequests();
+
+    await(controller->getUserInfo(true));
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller, oldToken); }));
+    EXPECT_NE(deviceId(), oldId);
+    EXPECT_NE(controller->userId(), oldAccount);
+    EXPECT_FALSE(SpUtil::getDynamic(QStringLiteral("theme_mode")).isValid());
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/auth/logout/*")), 0);
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 1);
+}
+
+TEST_F(SessionTest, OtherProfileRefusalsKeepTheSession) {
+    UserController* controller = startController();
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller); }));
+    const QString token = controller->authorization();
+    const QString account = controller->userId();
+
+    struct Case {
+        const char* name;
+        Json fault;
+        bool emptied; // true: the profile becomes empty; false: it stays as it was
+    } cases[] = {
+        {"failed", {{"status", 500}, {"body", "down"}}, false},
+        {"other code", {{"code", 1234}}, false},
+        {"malformed profile", {{"json", {{"code", 0}, {"data", {{"id", 7}}}}}}, false},
+        {"1400 without no rows", {{"code", 1400}, {"message", "record locked"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(await(controller->getUserInfo(true)).id, account); // back to a known profile
+        Json fault = c.fault;
+        fault["path"] = "/api/v1/auth/user";
+        fault["count"] = 1;
+        backend->fault(fault);
+        const UserInfo after = await(controller->getUserInfo(true));
+        EXPECT_EQ(after.id.has_value(), !c.emptied);
+        EXPECT_EQ(controller->hasUserInfo(), !c.emptied);
+        EXPECT_TRUE(controller->isLogin());
+        EXPECT_EQ(controller->authorization(), token);
+    }
+    TestSupport::spin(300);
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 1); // only the first sign-in
+}
+
+TEST_F(SessionTest, TheDeveloperLogOfASignInToSignOutRunHoldsNoSecrets) {
+    UserController* controller = startController();
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller); }));
+
+    // Register an e-mail account, sign in with it, then sign out.
+    const QString email = QStringLiteral("reader@quillnet.invalid");
+    const QString digest = CrytoUtils::generateMd5(QStringLiteral("correct horse battery"));
+    ASSERT_EQ(await(UserRequest::sendDeviceCode({{"email", toStd(email)}})).code, 0);
+    const Json account{{"account", toStd(email)}, {"account_key", toStd(digest)}, {"account_type", "email"}};
+    Json registration = account;
+    registration["code"] = toStd(backend->mailCode(email));
+    ASSERT_EQ(await(UserRequest::register_(registration)).code, 0);
+    const BaseResponse login = await(UserRequest::login(account));
+    ASSERT_EQ(login.code, 0);
+    const QString deviceToken = controller->authorization();
+    await(controller->setLogin(LoginInfo::fromJson(login.data)));
+    EXPECT_FALSE(controller->isLoginUid());
+    EXPECT_EQ(controller->authorization(), toQString(login.data["token"].get<std::string>()));
+
+    await(UserRequest::logout());
+    await(controller->resetLogin());
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller, toQString(login.data["token"].get<std::string>())); }));
+
+    QSet<QString> tokens{deviceToken, controller->authorization()};
+    for (const Json& request : backend->requests())
+        if (request["headers"].contains("Authorization")) tokens << toQString(request["headers"]["Authorization"].get<std::string>());
+    ASSERT_GE(tokens.size(), 3);
+
+    QFile file(Log::filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    ASSERT_TRUE(log.contains(QStringLiteral("setLogin: "))); // the run was logged at all
+    ASSERT_TRUE(log.contains(QStringLiteral("请求参数: ")));
+    for (const QString& token : tokens) EXPECT_FALSE(log.contains(token)) << "token in the log";
+    EXPECT_FALSE(log.contains(digest)) << "password digest in the log";
+}
