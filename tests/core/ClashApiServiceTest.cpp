@@ -1,0 +1,196 @@
+#include "ClashApiService.h"
+#include "CoreHarness.h"
+#include "Events.h"
+#include "GlobalService.h"
+#include "ServiceRegistry.h"
+#include "Timing.h"
+
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSecret = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+GlobalService* globalService() {
+    if (!ServiceRegistry::has<GlobalService>()) ServiceRegistry::put(new GlobalService(qApp));
+    return ServiceRegistry::find<GlobalService>();
+}
+
+struct DelayEvents : QObject {
+    int count = 0;
+    DelayEvents() { globalService()->eventBus()->on<UpdateDelayEvent>(this, [this] { ++count; }); }
+};
+
+// Counts connections on the control port without answering anything useful.
+struct ControlPortWatcher {
+    QTcpServer server;
+    int connections = 0;
+    ControlPortWatcher() {
+        server.listen(QHostAddress::LocalHost, 33564);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                ++connections;
+                s->close();
+                s->deleteLater();
+            }
+        });
+    }
+};
+
+} // namespace
+
+TEST(ChangeSelect, SwitchesOnlyOnA204WithTheKey) {
+    RunningCore core(RunningCore::sampleConfig(kSecret));
+    ASSERT_TRUE(core.ready()) << core.errorOutput().toStdString();
+    ClashApiService::setSecret(kSecret);
+    EXPECT_TRUE(TestSupport::await(ClashApiService::changeSelect(QStringLiteral("JP-auto"))));
+    EXPECT_TRUE(core.errorOutput().contains(QStringLiteral("selected JP-auto")));
+
+    struct Case {
+        const char* name;
+        QString secret;
+        QString tag;
+    };
+    // A wrong key (401) and an unknown member (400) are failed attempts like any other.
+    for (const Case& c : {Case{"no key", QString(), QStringLiteral("HK-auto")},
+                          Case{"unknown member", kSecret, QStringLiteral("XX-auto")}}) {
+        ClashApiService::setSecret(c.secret);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(TestSupport::await(ClashApiService::changeSelect(c.tag))) << c.name;
+        EXPECT_GE(clock.elapsed(), 4 * Timing::scaled(Timing::kSelectGap)) << c.name << ": five attempts, four pauses";
+    }
+    EXPECT_FALSE(core.errorOutput().contains(QStringLiteral("selected HK-auto")));
+}
+
+TEST(ChangeSelect, A200IsNotASwitchAndEveryAttemptIsMade) {
+    RunningCore core(RunningCore::sampleConfig(kSecret), {QStringLiteral("FAKECORE_SELECT_STATUS=200")});
+    ASSERT_TRUE(core.ready()) << core.errorOutput().toStdString();
+    ClashApiService::setSecret(kSecret);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(TestSupport::await(ClashApiService::changeSelect(QStringLiteral("HK-auto"))));
+    EXPECT_GE(clock.elapsed(), 4 * Timing::scaled(Timing::kSelectGap));
+    EXPECT_EQ(core.errorOutput().count(QStringLiteral("selected HK-auto")), 5);
+}
+
+TEST(ChangeSelect, NoCoreMeansFalseAfterFiveAttempts) {
+    ClashApiService::setSecret(kSecret);
+    EXPECT_FALSE(TestSupport::await(ClashApiService::changeSelect(QStringLiteral("HK-auto"))));
+}
+
+TEST(UrlTest, NothingIsSentWhileTheProxyIsOff) {
+    ControlPortWatcher watcher;
+    ASSERT_TRUE(watcher.server.isListening());
+    DelayEvents events;
+    globalService()->setProxyEnabled(false);
+    TestSupport::await(ClashApiService::urlTest());
+    TestSupport::spin(100);
+    EXPECT_EQ(watcher.connections, 0);
+    EXPECT_EQ(globalService()->nodeDelays()->size(), 0);
+    EXPECT_EQ(events.count, 0);
+}
+
+TEST(UrlTest, WritesTheFiguresAndAnnouncesThem) {
+    RunningCore core(RunningCore::sampleConfig(kSecret));
+    ASSERT_TRUE(core.ready()) << core.errorOutput().toStdString();
+    ClashApiService::setSecret(kSecret);
+    DelayEvents events;
+    auto* delays = globalService()->nodeDelays();
+    delays->set(QStringLiteral("US-auto"), 77); // a member that fails keeps its old figure
+    globalService()->setProxyEnabled(true);
+
+    TestSupport::await(ClashApiService::urlTest());
+    EXPECT_EQ(delays->value(QStringLiteral("HK-auto")), 85);
+    EXPECT_EQ(delays->value(QStringLiteral("auto")), 6);
+    EXPECT_EQ(delays->value(QStringLiteral("SG-auto")), 6001);
+    EXPECT_GE(delays->value(QStringLiteral("JP-auto")), 20);
+    EXPECT_LE(delays->value(QStringLiteral("JP-auto")), 60);
+    EXPECT_EQ(delays->value(QStringLiteral("US-auto")), 77);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return events.count == 1; }, 2000));
+}
+
+TEST(UrlTest, AnAnswerLaterThanTheTimeOutChangesNothing) {
+    // 10 s scaled is 500 ms here; the core answers after 1.5 s.
+    RunningCore core(RunningCore::sampleConfig(kSecret), {QStringLiteral("FAKECORE_DELAY_SLOW_MS=1500")});
+    ASSERT_TRUE(core.ready()) << core.errorOutput().toStdString();
+    ClashApiService::setSecret(kSecret);
+    DelayEvents events;
+    globalService()->setProxyEnabled(true);
+    TestSupport::await(ClashApiService::urlTest());
+    TestSupport::spin(100);
+    EXPECT_EQ(globalService()->nodeDelays()->size(), 0);
+    EXPECT_EQ(events.count, 0);
+}
+
+TEST(TrafficStream, DeliversSpeedTextsOfRealTrafficAndStopsWhenCancelled) {
+    RunningCore core(RunningCore::sampleConfig(kSecret));
+    ASSERT_TRUE(core.ready()) << core.errorOutput().toStdString();
+    ClashApiService::setSecret(kSecret);
+    LoopbackSite site(QByteArray(200 * 1024, 'x'));
+
+    QStringList downs;
+    bool ended = false;
+    auto subscription = TestSupport::await(ClashApiService::fetchTrafficStream(
+        [&](const QString&, const QString& down) { downs << down; }, [&] { ended = true; }, [&](const QString&) { ended = true; }));
+    ASSERT_TRUE(subscription);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return downs.contains(QStringLiteral("0.0 k/s")); }, 3000)) << "idle rates come as they are";
+    EXPECT_EQ(fetchThroughProxy(site.port()).size(), 200 * 1024);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return downs.size() > downs.count(QStringLiteral("0.0 k/s")); }, 3000))
+        << downs.join(QLatin1Char(',')).toStdString();
+
+    subscription->cancel();
+    const qsizetype seen = downs.size();
+    // A stale stream must not hold a connection that control calls queue behind.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(TestSupport::await(ClashApiService::changeSelect(QStringLiteral("SG-auto"))));
+    EXPECT_LT(clock.elapsed(), Timing::scaled(Timing::kSelectTimeout));
+    TestSupport::spin(200);
+    EXPECT_EQ(downs.size(), seen);
+    EXPECT_FALSE(ended);
+}
+
+TEST(TrafficStream, UnreadableChunksAreSkippedAndTheEndIsReported) {
+    for (const char* mode : {"garbage", "double"}) {
+        RunningCore core(RunningCore::sampleConfig(kSecret),
+                         {QStringLiteral("FAKECORE_TRAFFIC_CHUNKS=") + QLatin1String(mode), QStringLiteral("FAKECORE_TRAFFIC_END_AFTER=4")});
+        ASSERT_TRUE(core.ready()) << core.errorOutput().toStdString();
+        ClashApiService::setSecret(kSecret);
+        int data = 0, done = 0, errors = 0;
+        auto subscription = TestSupport::await(ClashApiService::fetchTrafficStream(
+            [&](const QString&, const QString&) { ++data; }, [&] { ++done; }, [&](const QString&) { ++errors; }));
+        ASSERT_TRUE(subscription) << mode;
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return done + errors > 0; }, 3000)) << mode;
+        EXPECT_EQ(data, 0) << mode;
+        EXPECT_EQ(done, 1) << mode;
+        EXPECT_EQ(errors, 0) << mode;
+    }
+}
+
+TEST(TrafficStream, NothingWhenNoCoreAnswers) {
+    bool called = false;
+    auto subscription = TestSupport::await(ClashApiService::fetchTrafficStream(
+        [&](const QString&, const QString&) { called = true; }, [&] { called = true; }, [&](const QString&) { called = true; }));
+    EXPECT_FALSE(subscription);
+    TestSupport::spin(50);
+    EXPECT_FALSE(called);
+}
+
+TEST(TrafficStream, AResponseThatNeverBeginsGivesUpAfterTheOpenTimeOut) {
+    // Accepts and then says nothing; 30 s scaled is 1.5 s here.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 33564));
+    QElapsedTimer clock;
+    clock.start();
+    auto subscription = TestSupport::await(
+        ClashApiService::fetchTrafficStream([](const QString&, const QString&) {}, [] {}, [](const QString&) {}));
+    EXPECT_FALSE(subscription);
+    EXPECT_GE(clock.elapsed(), Timing::scaled(Timing::kTrafficOpenTimeout) * 9 / 10); // coarse timers may fire 5% early
+}

@@ -1,0 +1,107 @@
+#include "CoreHarness.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <unistd.h>
+#include <sys/stat.h>
+
+QString RunningCore::sampleConfig(const QString& secret) {
+    return QStringLiteral(R"({"log":{"level":"info"},
+"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":17890}],
+"outbounds":[{"type":"selector","tag":"select","outbounds":["auto","HK-auto","JP-auto","SG-auto","US-auto"]},
+ {"type":"urltest","tag":"auto","outbounds":["HK-01","US-01"]},
+ {"type":"urltest","tag":"HK-auto","outbounds":["HK-01"],"x_delay_ms":850},
+ {"type":"urltest","tag":"JP-auto","outbounds":["JP-01"],"x_delay_ms":0},
+ {"type":"urltest","tag":"SG-auto","outbounds":["SG-01"],"x_delay_ms":6001},
+ {"type":"urltest","tag":"US-auto","outbounds":["US-01"]},
+ {"type":"direct","tag":"HK-01","x_delay_ms":63},{"type":"direct","tag":"JP-01"},{"type":"direct","tag":"SG-01"},
+ {"type":"direct","tag":"US-01"},{"type":"direct","tag":"direct"}],
+"experimental":{"clash_api":{"external_controller":"127.0.0.1:33564","secret":"%1"}}})")
+        .arg(secret);
+}
+
+RunningCore::RunningCore(const QString& config, const QStringList& knobs) {
+    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("config.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(config.toUtf8());
+    file.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& knob : knobs) env.insert(knob.section(QLatin1Char('='), 0, 0), knob.section(QLatin1Char('='), 1));
+    m_process.setProcessEnvironment(env);
+    QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { m_stderr += m_process.readAllStandardError(); });
+    m_process.start(TestSupport::binPath(QStringLiteral("libcore")), {QStringLiteral("run"), QStringLiteral("-c"), path});
+    m_ready = TestSupport::waitUntil([this] { return m_stderr.contains("core started") || m_process.state() == QProcess::NotRunning; }, 10000) &&
+              m_process.state() == QProcess::Running;
+}
+
+RunningCore::~RunningCore() {
+    if (m_process.state() == QProcess::NotRunning) return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000)) m_process.kill();
+    m_process.waitForFinished(3000);
+}
+
+struct LoopbackSite::Impl {
+    QTcpServer server;
+    QByteArray body;
+    int hits = 0;
+};
+
+LoopbackSite::LoopbackSite(QByteArray body) : d(new Impl) {
+    d->body = std::move(body);
+    d->server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&d->server, &QTcpServer::newConnection, [this] {
+        while (QTcpSocket* socket = d->server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (!socket->readAll().contains("\r\n\r\n")) return; // requests here have no body
+                ++d->hits;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(d->body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + d->body);
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+LoopbackSite::~LoopbackSite() { delete d; }
+quint16 LoopbackSite::port() const { return d->server.serverPort(); }
+int LoopbackSite::hits() const { return d->hits; }
+
+QByteArray fetchThroughProxy(quint16 port) {
+    QNetworkAccessManager nam;
+    nam.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 17890));
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+    request.setTransferTimeout(5000);
+    QNetworkReply* reply = nam.get(request);
+    TestSupport::waitUntil([reply] { return reply->isFinished(); }, 6000);
+    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    reply->deleteLater();
+    return body;
+}
+
+bool noCoreLeft() {
+    const uid_t me = ::getuid();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        entry.toInt(&numeric);
+        if (!numeric) continue;
+        struct stat info {};
+        if (::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &info) != 0 || info.st_uid != me) continue;
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(entry));
+        if (!comm.open(QIODevice::ReadOnly)) continue;
+        if (comm.readAll().trimmed() != "libcore") continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(entry)); // a zombie is already gone
+        if (status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ")) continue;
+        return false;
+    }
+    return true;
+}

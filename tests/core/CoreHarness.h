@@ -1,0 +1,52 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+// The stand-in core run directly by a test, on the client's fixed ports (17890, 33564).
+class RunningCore {
+public:
+    // A configuration with the selector "select" and members whose measured delays are
+    // HK-auto 850 ms, JP-auto 0 ms, SG-auto 6001 ms, auto 63 ms (through HK-01) and US-auto none.
+    static QString sampleConfig(const QString& secret);
+
+    // Starts `libcore run -c` on `config` with extra environment `knobs` and waits until its
+    // control API listens.
+    explicit RunningCore(const QString& config, const QStringList& knobs = {});
+    ~RunningCore();
+
+    bool ready() const { return m_ready; }
+    QString errorOutput() const { return QString::fromUtf8(m_stderr); }
+    QProcess& process() { return m_process; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QByteArray m_stderr;
+    bool m_ready = false;
+};
+
+// A plain HTTP server on loopback that answers every request with `body` (for traffic through
+// the proxy). Returns the port.
+class LoopbackSite {
+public:
+    explicit LoopbackSite(QByteArray body);
+    ~LoopbackSite();
+    quint16 port() const;
+    int hits() const;
+
+private:
+    struct Impl;
+    Impl* d;
+};
+
+// GET http://127.0.0.1:<port>/ through the mixed inbound on 127.0.0.1:17890; the body or empty.
+QByteArray fetchThroughProxy(quint16 port);
+
+// True when no process named libcore of this user is left.
+bool noCoreLeft();
