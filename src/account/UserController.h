@@ -30,7 +30,9 @@ class UserController : public QObject {
 public:
     static constexpr int kUserGoneCode = 1400;
 
-    explicit UserController(QObject* parent = nullptr);
+    // No default constructor on purpose: QML (Qt 6.4) would build a second, empty instance
+    // with it instead of asking create() for the registered one.
+    explicit UserController(QObject* parent);
     static UserController* create(QQmlEngine*, QJSEngine*);
 
     // Restores the session and starts the periodic profile refresh.
