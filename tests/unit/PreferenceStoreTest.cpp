@@ -78,7 +78,7 @@ TEST(PreferenceStore, KilledWriterNeverLeavesATornFile) {
             << "run " << run << " left a file that does not parse";
         // Either nothing was written yet, or a whole record from one round is there.
         if (!store.contains(QStringLiteral("text"))) continue;
-        const qint64 round = store.getInt(QStringLiteral("round")).value_or(-1);
+        const qint64 round = store.getInt(QStringLiteral("round")).value_or(0); // killed before the first round was recorded
         const QString text = store.getString(QStringLiteral("text")).value_or(QString());
         EXPECT_EQ(text.size(), 20000);
         EXPECT_TRUE(text.startsWith(QString::number(round)) || text.startsWith(QString::number(round + 1)))
