@@ -2,6 +2,8 @@
 #include "CommonRequest.h"
 #include "CrytoUtils.h"
 #include "DevBackend.h"
+#include "Events.h"
+#include "GlobalService.h"
 #include "HttpUtils.h"
 #include "Logger.h"
 #include "ServiceRegistry.h"
@@ -147,8 +149,13 @@ TEST_F(SessionTest, TheTokenRestsInTheCredentialStoreOrAnOwnerOnlyFile) {
 }
 
 TEST_F(SessionTest, DeviceLimitReplyForcesExactlyOneSignOutAndANewDeviceSession) {
+    auto* global = ServiceRegistry::put(new GlobalService(qApp));
+    int tips = 0;
+    int logins = 0;
+    global->eventBus()->on<TipsInfoEvent>(global, [&] { ++tips; });
+    global->eventBus()->on<LoginEvent>(global, [&] { ++logins; });
     UserController* controller = startController();
-    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller); }));
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller) && logins == 1; }));
     struct Case {
         const char* path;
         std::function<void()> trigger;
@@ -180,10 +187,13 @@ TEST_F(SessionTest, DeviceLimitReplyForcesExactlyOneSignOutAndANewDeviceSession)
         EXPECT_NE(deviceId(), oldId);
         EXPECT_EQ(deviceId().size(), 36);
         EXPECT_NE(controller->userId(), oldAccount); // a new device account
-        const Json logins = backend->requests(QStringLiteral("/api/v1/login"));
-        ASSERT_EQ(logins.size(), 1u);
-        EXPECT_EQ(logins[0]["headers"]["X-Device-Id"], toStd(deviceId()));
+        const Json signIns = backend->requests(QStringLiteral("/api/v1/login"));
+        ASSERT_EQ(signIns.size(), 1u);
+        EXPECT_EQ(signIns[0]["headers"]["X-Device-Id"], toStd(deviceId()));
     }
+    // One notice per forced sign-out, and each new session announced a second later.
+    EXPECT_EQ(tips, 3);
+    EXPECT_TRUE(waitUntil([&] { return logins == 4; }));
 }
 
 TEST_F(SessionTest, TwoMoreDevicesOnTheAccountPutThisOneOffline) {
