@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 using TestSupport::DevBackend;
 
 namespace {
@@ -30,6 +33,7 @@ public:
             env.insert(QString::fromLatin1(name), backend.origin() + QString::fromLatin1(path));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }); // never outlives the test
         m_process.start(TestSupport::binPath(QStringLiteral("quillnet")), {});
     }
     ~ClientRun() {

@@ -14,6 +14,9 @@
 
 #include <stdexcept>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace TestSupport {
 
 namespace {
@@ -40,6 +43,9 @@ Json DevBackend::Reply::json() const {
 DevBackend::DevBackend(QStringList extraArgs, bool pointClient) : m_process(std::make_unique<QProcess>()) {
     m_process->setReadChannel(QProcess::StandardOutput);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test process that crashes or is killed by a time-out never runs the destructor; the
+    // backend must not outlive it.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process->start(binPath(QStringLiteral("quillnet-devbackend")), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + extraArgs);
     if (!m_process->waitForStarted(10'000)) throw std::runtime_error("quillnet-devbackend did not start");
     static const QRegularExpression first(QStringLiteral(R"(^listening on http://127\.0\.0\.1:(\d+)\s*$)"));
