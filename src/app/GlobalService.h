@@ -31,13 +31,19 @@ class GlobalService : public QObject {
     Q_PROPERTY(bool proxyEnabled READ proxyEnabled NOTIFY proxyEnabledChanged)
     Q_PROPERTY(NodeDelays* nodeDelays READ nodeDelays CONSTANT)
 public:
-    explicit GlobalService(QObject* parent = nullptr);
+    // No default constructor on purpose: QML would build its own instance instead of calling create().
+    explicit GlobalService(QObject* parent);
     static GlobalService* create(QQmlEngine*, QJSEngine*);
 
     QCoro::Task<GlobalService*> init();
     void initLoading();
     QCoro::Task<> listenCoreConnection();
     void listenNet();
+
+    // The region class: true for mainland China. The first call decides from the public IP's
+    // country and the account's origin and stores "CN" or "OTHER"; later calls answer from the
+    // stored class without network access. Never raises; a failed decision counts as "OTHER".
+    static QCoro::Task<bool> isFromCN();
 
     EventBus* eventBus() { return &m_eventBus; }
     CoreService* coreService() const { return m_coreService; }

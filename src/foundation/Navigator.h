@@ -39,6 +39,6 @@ Q_SIGNALS:
     void pageClosed(const QString& page);
 
 private:
-    using QObject::QObject;
+    explicit Navigator(QObject* parent) : QObject(parent) {}
     QStringList m_pages;
 };

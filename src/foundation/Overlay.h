@@ -37,7 +37,7 @@ Q_SIGNALS:
     void loadingChanged();
 
 private:
-    using QObject::QObject;
+    explicit Overlay(QObject* parent) : QObject(parent) {}
     void setLoading(bool loading);
 
     bool m_loading = false;

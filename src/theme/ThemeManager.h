@@ -20,7 +20,8 @@ public:
     enum Mode { System = 0, Light = 1, Dark = 2 };
     Q_ENUM(Mode)
 
-    explicit ThemeManager(QObject* parent = nullptr);
+    // No default constructor on purpose: QML would build its own instance instead of calling create().
+    explicit ThemeManager(QObject* parent);
     static ThemeManager* create(QQmlEngine*, QJSEngine*);
 
     int themeMode() const { return m_mode; }

@@ -19,7 +19,7 @@ struct LoginCounter : QObject {
 
 // Time scale 0.05: the 2 s watch start is 100 ms, the 2 s event delay 100 ms.
 TEST(NetworkWatch, NothingBeforeTheWatchStarts) {
-    GlobalService global;
+    GlobalService global(nullptr);
     LoginCounter logins(global);
     TestSupport::await(global.init());
     global.networkMonitor()->report({Kind::WiFi});
@@ -28,7 +28,7 @@ TEST(NetworkWatch, NothingBeforeTheWatchStarts) {
 }
 
 TEST(NetworkWatch, EachReachableKindGivesOneLoginEventTwoSecondsLater) {
-    GlobalService global;
+    GlobalService global(nullptr);
     LoginCounter logins(global);
     TestSupport::await(global.init());
     TestSupport::spin(Timing::scaled(Timing::kNetWatchStart) + 50);
@@ -50,7 +50,7 @@ TEST(NetworkWatch, EachReachableKindGivesOneLoginEventTwoSecondsLater) {
 }
 
 TEST(GlobalService, StartsStoppedAndNotifiesOnRequestEvenWithoutChange) {
-    GlobalService global;
+    GlobalService global(nullptr);
     EXPECT_EQ(global.connectionStatus(), ConnectionStatus::Stopped);
     EXPECT_FALSE(global.proxyEnabled());
     QSignalSpy status(&global, &GlobalService::connectionStatusChanged);

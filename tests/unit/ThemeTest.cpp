@@ -22,7 +22,7 @@ void preferSystemAppearance(bool dark) {
 }
 
 ThemeManager* registerThemeManager() {
-    auto* manager = ServiceRegistry::put(new ThemeManager);
+    auto* manager = ServiceRegistry::put(new ThemeManager(nullptr));
     TestSupport::spin(20); // the stored mode is read on a later turn
     return manager;
 }
