@@ -51,7 +51,7 @@ struct TrafficServer {
 // A controller following a connection that is "Started", with `answer` on the control port.
 struct StartedWith {
     TrafficServer server;
-    GlobalService global;
+    GlobalService global(nullptr);
     AppStatsController stats;
     explicit StartedWith(TrafficServer::Answer answer) : server(answer) {
         stats.start(&global);
@@ -65,7 +65,7 @@ TEST(AppStatsController, FollowsTheConnectionStatus) {
     RunningCore core(RunningCore::sampleConfig(kSecret));
     ASSERT_TRUE(core.ready()) << core.errorOutput().toStdString();
     ClashApiService::setSecret(kSecret);
-    GlobalService global;
+    GlobalService global(nullptr);
     AppStatsController stats;
     EXPECT_EQ(stats.upSpeed(), QStringLiteral("0.00 KB/s"));
     EXPECT_EQ(stats.downSpeed(), QStringLiteral("0.00 KB/s"));
