@@ -51,7 +51,7 @@ struct TrafficServer {
 // A controller following a connection that is "Started", with `answer` on the control port.
 struct StartedWith {
     TrafficServer server;
-    GlobalService global(nullptr);
+    GlobalService global{nullptr};
     AppStatsController stats;
     explicit StartedWith(TrafficServer::Answer answer) : server(answer) {
         stats.start(&global);
