@@ -4,8 +4,10 @@
 #include "AppNotificationController.h"
 #include "AppWindow.h"
 #include "AutomationChannel.h"
+#include "GeoDetector.h"
 #include "GlobalService.h"
 #include "Logger.h"
+#include "ProxyNodeController.h"
 #include "ServiceRegistry.h"
 #include "SingleInstance.h"
 #include "SpUtil.h"
@@ -45,11 +47,13 @@ namespace AppStartup {
 
 QCoro::Task<> initAppService() {
     co_await SpUtil::getInstance();
+    GeoDetector::detect(); // not awaited: its answer is cached for the region decision
     co_await ApiHostProvider::init();
     // The interceptor reads the session token from the registered controller while init runs.
     auto* userController = ServiceRegistry::put(new UserController(qApp));
     co_await userController->init();
     co_await ServiceRegistry::putAsync<GlobalService>((new GlobalService(qApp))->init());
+    ServiceRegistry::put(new ProxyNodeController(qApp));
     ServiceRegistry::put(new ThemeManager(qApp));
     ServiceRegistry::putLazy<AppNotificationController>([] { return new AppNotificationController(qApp); });
 }
