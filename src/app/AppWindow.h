@@ -33,6 +33,4 @@ public:
 private:
     QQmlApplicationEngine m_engine;
     QPointer<QQuickWindow> m_window;
-    bool m_firstFrameLogged = false;
-    bool m_rootShown = false;
 };

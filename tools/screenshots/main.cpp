@@ -61,9 +61,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: %s OUTDIR [filter]\n", argv[0]);
         return 2;
     }
-    // On a (virtual) display the pictures come from the same renderer the program uses.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillnet"));
     QApplication::setApplicationName(QStringLiteral("Quillnet"));
