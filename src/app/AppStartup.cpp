@@ -1,16 +1,11 @@
 #include "AppStartup.h"
 
 #include "ApiHostProvider.h"
-#include "AppNotificationController.h"
 #include "AppStatsController.h"
 #include "AppWindow.h"
-#include "AutomationChannel.h"
-#include "GeoDetector.h"
 #include "GlobalService.h"
 #include "Logger.h"
-#include "ProxyNodeController.h"
 #include "ServiceRegistry.h"
-#include "SingleInstance.h"
 #include "SpUtil.h"
 #include "SystemTray.h"
 #include "ThemeManager.h"
@@ -48,16 +43,13 @@ namespace AppStartup {
 
 QCoro::Task<> initAppService() {
     co_await SpUtil::getInstance();
-    GeoDetector::detect(); // not awaited: its answer is cached for the region decision
     co_await ApiHostProvider::init();
     // The interceptor reads the session token from the registered controller while init runs.
     auto* userController = ServiceRegistry::put(new UserController(qApp));
     co_await userController->init();
     co_await ServiceRegistry::putAsync<GlobalService>((new GlobalService(qApp))->init());
-    ServiceRegistry::put(new ProxyNodeController(qApp));
     ServiceRegistry::put(new AppStatsController(qApp));
     ServiceRegistry::put(new ThemeManager(qApp));
-    ServiceRegistry::putLazy<AppNotificationController>([] { return new AppNotificationController(qApp); });
 }
 
 QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
@@ -65,19 +57,8 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
     QObject::connect(window->engine(), &QQmlEngine::warnings, window, [warnings](const QList<QQmlError>& list) {
         *warnings += int(list.size());
     });
-    ServiceRegistry::put(window);
-    // One client per user: a second start brings the running window forward and leaves.
-    const QString instanceName = SingleInstance::serverName();
-    if (co_await SingleInstance::handOffToRunning(instanceName)) {
-        QCoreApplication::exit(0);
-        co_return;
-    }
-    auto* instance = new SingleInstance(window);
-    instance->listen(instanceName);
-    QObject::connect(instance, &SingleInstance::activationRequested, window, &AppWindow::showApp);
     try {
         co_await window->setWindow();
-        AutomationChannel::openIfRequested(window);
         co_await tray->initSystemTray();
         co_await initAppService();
         window->showMainApp();
