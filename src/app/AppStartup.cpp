@@ -1,7 +1,6 @@
 #include "AppStartup.h"
 
 #include "ApiHostProvider.h"
-#include "AppStatsController.h"
 #include "AppWindow.h"
 #include "GlobalService.h"
 #include "Logger.h"
@@ -48,7 +47,6 @@ QCoro::Task<> initAppService() {
     auto* userController = ServiceRegistry::put(new UserController(qApp));
     co_await userController->init();
     co_await ServiceRegistry::putAsync<GlobalService>((new GlobalService(qApp))->init());
-    ServiceRegistry::put(new AppStatsController(qApp));
     ServiceRegistry::put(new ThemeManager(qApp));
 }
 

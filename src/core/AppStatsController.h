@@ -27,8 +27,7 @@ class AppStatsController : public QObject {
 public:
     static inline const QString kRestingText = QStringLiteral("0.00 KB/s");
 
-    // No default constructor on purpose: QML would build its own instance instead of calling create().
-    explicit AppStatsController(QObject* parent);
+    explicit AppStatsController(QObject* parent = nullptr);
     ~AppStatsController() override;
     static AppStatsController* create(QQmlEngine*, QJSEngine*);
 

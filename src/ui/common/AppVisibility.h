@@ -29,8 +29,7 @@ Q_SIGNALS:
     void activeChanged();
 
 private:
-    // No default constructor on purpose: QML would build its own instance instead of calling create().
-    explicit AppVisibility(QObject* parent) : QObject(parent) {}
+    using QObject::QObject;
     void update();
 
     QPointer<QWindow> m_window;

@@ -47,8 +47,7 @@ Q_SIGNALS:
     void openKindsChanged();
 
 private:
-    // No default constructor on purpose: QML would build its own instance instead of calling create().
-    explicit Dialogs(QObject* parent) : QObject(parent) {}
+    using QObject::QObject;
 
     struct Entry {
         int id;
