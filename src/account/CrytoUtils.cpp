@@ -6,6 +6,7 @@
 
 #include <openssl/evp.h>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -13,10 +14,43 @@ namespace {
 constexpr int kBlock = 16;
 constexpr int kKeyBytes = 32;
 
+constexpr std::array<bool, 256> base64Alphabet() {
+    std::array<bool, 256> valid{};
+    for (char c = 'A'; c <= 'Z'; ++c) valid[uchar(c)] = true;
+    for (char c = 'a'; c <= 'z'; ++c) valid[uchar(c)] = true;
+    for (char c = '0'; c <= '9'; ++c) valid[uchar(c)] = true;
+    valid[uchar('+')] = valid[uchar('/')] = true;
+    return valid;
+}
+
+// Strict Base64: the standard alphabet only, "=" solely as the final padding (which may also be
+// left out), no whitespace. OpenSSL decodes once the text has passed; on configuration-sized
+// input that is several times faster than QByteArray's decoder.
 QByteArray strictBase64(const QByteArray& text, const char* what) {
-    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) throw CrytoUtils::DecryptError(std::string(what) + " is not valid Base64");
-    return *std::move(decoded);
+    static constexpr std::array<bool, 256> alphabet = base64Alphabet();
+    const auto invalid = [what] { return CrytoUtils::DecryptError(std::string(what) + " is not valid Base64"); };
+    const qsizetype size = text.size();
+    qsizetype padding = 0;
+    while (padding < 2 && padding < size && text[size - 1 - padding] == '=') ++padding;
+    const qsizetype body = size - padding;
+    for (qsizetype i = 0; i < body; ++i)
+        if (!alphabet[uchar(text[i])]) throw invalid();
+    const qsizetype tail = body % 4; // characters of the last, incomplete group
+    if (tail == 1 || (padding > 0 && tail + padding != 4)) throw invalid();
+
+    QByteArray padded;
+    const QByteArray* input = &text;
+    if (padding == 0 && tail > 0) {
+        padded = text + QByteArray(4 - tail, '=');
+        input = &padded;
+    }
+    const qsizetype groups = input->size() / 4;
+    QByteArray decoded(groups * 3, Qt::Uninitialized);
+    const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
+                                        reinterpret_cast<const unsigned char*>(input->constData()), int(input->size()));
+    if (written < 0) throw invalid();
+    decoded.truncate(written - (tail == 0 ? 0 : 4 - tail)); // OpenSSL counts padding as zero bytes
+    return decoded;
 }
 
 } // namespace

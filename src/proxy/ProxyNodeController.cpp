@@ -1,0 +1,89 @@
+#include "ProxyNodeController.h"
+
+#include "AppSettings.h"
+#include "Async.h"
+#include "CacheUtils.h"
+#include "GlobalService.h"
+#include "Logger.h"
+#include "OffThread.h"
+#include "Overlay.h"
+#include "ProxyRequest.h"
+#include "Timing.h"
+
+namespace {
+
+QString requireText(const Json& data, const char* key) {
+    auto it = data.find(key);
+    if (it == data.end() || !it->is_string())
+        throw ProxyNodeController::ConfigError(std::string("config data member missing or not text: ") + key);
+    return toQString(it->get_ref<const std::string&>());
+}
+
+} // namespace
+
+ProxyNodeController::ProxyNodeController(QObject* parent, bool warmUp) : QObject(parent) {
+    if (warmUp) this->warmUp();
+}
+
+QCoro::Task<> ProxyNodeController::warmUp() {
+    try {
+        const QString config = co_await generatorGlobalPerConfigV2();
+        Log::debug(QStringLiteral("config warm-up: %1").arg(config.isEmpty() ? QStringLiteral("no configuration")
+                                                                              : QStringLiteral("cached")));
+    } catch (const std::exception& e) {
+        Log::warning(QStringLiteral("config warm-up failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<QString> ProxyNodeController::generatorGlobalPerConfigV2() {
+    const bool isFromCN = co_await GlobalService::isFromCN();
+    Json body = Json::object();
+    body["is_from_cn"] = isFromCN;
+    body["platform"] = "macos";
+    body["is_list_mode"] = false;
+    const BaseResponse response = co_await ProxyRequest::getConfigs(body);
+    if (response.code != 0) {
+        Log::debug(QStringLiteral("get configs refused: code %1 %2").arg(QString::number(response.code), response.message));
+        co_return QString();
+    }
+    if (!response.data.is_object()) throw ConfigError("config data is not an object");
+    const QByteArray encrypted = requireText(response.data, "encrypted").toLatin1();
+    const QByteArray iv = requireText(response.data, "iv").toLatin1();
+    const QByteArray key = AppSettings::configKey().toUtf8();
+    // Decrypting and re-encoding a large document costs more than a frame: keep it off the
+    // interface thread. (The future is named: g++ 12 destroys a capturing lambda that is a
+    // temporary of a co_await expression twice.)
+    QFuture<QString> normalised = Async::runOffThread([encrypted, iv, key] { return normaliseConfig(encrypted, iv, key); });
+    const QString text = co_await normalised;
+    if (!co_await CacheUtils::setCurrentConfig(isFromCN, text))
+        throw std::runtime_error("configuration cache could not be written");
+    co_return text;
+}
+
+QCoro::Task<QList<ProxyNode>> ProxyNodeController::fetchProxyInfoV2(int retryCount) {
+    for (int attempt = retryCount;; ++attempt) {
+        try {
+            const bool isFromCN = co_await GlobalService::isFromCN();
+            QString text = CacheUtils::getCurrentConfig(isFromCN);
+            if (text.isEmpty()) text = co_await generatorGlobalPerConfigV2();
+            if (text.isEmpty()) {
+                showToast(QStringLiteral("Start Failed, Try Again"), Overlay::Error);
+                co_return QList<ProxyNode>();
+            }
+            Log::debug(QStringLiteral("config length: %1").arg(text.size()));
+            QFuture<QList<ProxyNode>> digested = Async::runOffThread([text] { return digest(text); });
+            QList<ProxyNode> nodes = co_await digested;
+            m_proxyList = nodes;
+            Log::debug(QStringLiteral("proxyList size: %1").arg(nodes.size()));
+            Q_EMIT proxyListChanged();
+            co_return nodes;
+        } catch (const std::exception& e) {
+            Log::warning(QStringLiteral("fetch proxy info attempt %1 failed: %2").arg(attempt).arg(QString::fromUtf8(e.what())));
+            if (attempt >= 3) {
+                showToast(QStringLiteral("Net Error, Try Again"), Overlay::Error);
+                co_return QList<ProxyNode>();
+            }
+        }
+        co_await Async::sleep(Timing::kConfigRetryGap);
+    }
+}
