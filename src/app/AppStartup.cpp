@@ -2,8 +2,10 @@
 
 #include "ApiHostProvider.h"
 #include "AppWindow.h"
+#include "GeoDetector.h"
 #include "GlobalService.h"
 #include "Logger.h"
+#include "ProxyNodeController.h"
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
 #include "SystemTray.h"
@@ -42,11 +44,13 @@ namespace AppStartup {
 
 QCoro::Task<> initAppService() {
     co_await SpUtil::getInstance();
+    GeoDetector::detect(); // not awaited: its answer is cached for the region decision
     co_await ApiHostProvider::init();
     // The interceptor reads the session token from the registered controller while init runs.
     auto* userController = ServiceRegistry::put(new UserController(qApp));
     co_await userController->init();
     co_await ServiceRegistry::putAsync<GlobalService>((new GlobalService(qApp))->init());
+    ServiceRegistry::put(new ProxyNodeController(qApp));
     ServiceRegistry::put(new ThemeManager(qApp));
 }
 
