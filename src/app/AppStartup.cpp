@@ -1,6 +1,7 @@
 #include "AppStartup.h"
 
 #include "ApiHostProvider.h"
+#include "AppStatsController.h"
 #include "AppWindow.h"
 #include "GeoDetector.h"
 #include "GlobalService.h"
@@ -51,6 +52,7 @@ QCoro::Task<> initAppService() {
     co_await userController->init();
     co_await ServiceRegistry::putAsync<GlobalService>((new GlobalService(qApp))->init());
     ServiceRegistry::put(new ProxyNodeController(qApp));
+    ServiceRegistry::put(new AppStatsController(qApp));
     ServiceRegistry::put(new ThemeManager(qApp));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Async.h"
 #include "CacheUtils.h"
+#include "CoreService.h"
 #include "Events.h"
 #include "GeoDetector.h"
 #include "Logger.h"
@@ -36,6 +37,7 @@ void GlobalService::initLoading() {
 }
 
 QCoro::Task<> GlobalService::listenCoreConnection() {
+    m_coreService = CoreService::create(this);
     co_await Async::sleep(Timing::kListenCoreConnectionPause);
 }
 

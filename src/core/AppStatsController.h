@@ -27,7 +27,8 @@ class AppStatsController : public QObject {
 public:
     static inline const QString kRestingText = QStringLiteral("0.00 KB/s");
 
-    explicit AppStatsController(QObject* parent = nullptr);
+    // No default constructor on purpose: QML would build its own instance instead of calling create().
+    explicit AppStatsController(QObject* parent);
     ~AppStatsController() override;
     static AppStatsController* create(QQmlEngine*, QJSEngine*);
 

@@ -52,7 +52,7 @@ struct TrafficServer {
 struct StartedWith {
     TrafficServer server;
     GlobalService global{nullptr};
-    AppStatsController stats;
+    AppStatsController stats{nullptr};
     explicit StartedWith(TrafficServer::Answer answer) : server(answer) {
         stats.start(&global);
         global.setConnectionStatus(ConnectionStatus::Started);
@@ -66,7 +66,7 @@ TEST(AppStatsController, FollowsTheConnectionStatus) {
     ASSERT_TRUE(core.ready()) << core.errorOutput().toStdString();
     ClashApiService::setSecret(kSecret);
     GlobalService global(nullptr);
-    AppStatsController stats;
+    AppStatsController stats{nullptr};
     EXPECT_EQ(stats.upSpeed(), QStringLiteral("0.00 KB/s"));
     EXPECT_EQ(stats.downSpeed(), QStringLiteral("0.00 KB/s"));
 
@@ -99,6 +99,7 @@ TEST(AppStatsController, AStreamThatEndsIsReopenedTwoSecondsLater) {
         EXPECT_GE(server.opens[i] - server.opens[i - 1], Timing::scaled(Timing::kTrafficReopen) * 9 / 10);
 
     global.setConnectionStatus(ConnectionStatus::Stopped);
+    TestSupport::spin(50); // a request already on its way may still land
     const qsizetype opens = server.opens.size();
     TestSupport::spin(3 * Timing::scaled(Timing::kTrafficReopen));
     EXPECT_EQ(server.opens.size(), opens) << "no reopen once stopped";

@@ -142,7 +142,7 @@ TEST(TrafficStream, DeliversSpeedTextsOfRealTrafficAndStopsWhenCancelled) {
     ASSERT_TRUE(subscription);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return downs.contains(QStringLiteral("0.0 k/s")); }, 3000)) << "idle rates come as they are";
     EXPECT_EQ(fetchThroughProxy(site.port()).size(), 200 * 1024);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return downs.size() > downs.count(QStringLiteral("0.0 k/s")); }, 3000))
+    EXPECT_TRUE(fetchUntil(site, [&] { return downs.size() > downs.count(QStringLiteral("0.0 k/s")); }))
         << downs.join(QLatin1Char(',')).toStdString();
 
     subscription->cancel();

@@ -88,6 +88,14 @@ QByteArray fetchThroughProxy(quint16 port) {
     return body;
 }
 
+bool fetchUntil(LoopbackSite& site, const std::function<bool()>& shown) {
+    for (int round = 0; round < 20 && !shown(); ++round) {
+        fetchThroughProxy(site.port());
+        TestSupport::spin(60);
+    }
+    return shown();
+}
+
 bool noCoreLeft() {
     const uid_t me = ::getuid();
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // The stand-in core run directly by a test, on the client's fixed ports (17890, 33564).
 class RunningCore {
 public:
@@ -47,6 +49,11 @@ private:
 
 // GET http://127.0.0.1:<port>/ through the mixed inbound on 127.0.0.1:17890; the body or empty.
 QByteArray fetchThroughProxy(quint16 port);
+
+// Traffic reports come every 50 ms in tests; two that reach a busy test loop together arrive as
+// one read and are skipped as a whole. So fetch from `site` through the proxy, again and again,
+// until `shown` holds (at most 20 rounds); false when it never did.
+bool fetchUntil(LoopbackSite& site, const std::function<bool()>& shown);
 
 // True when no process named libcore of this user is left.
 bool noCoreLeft();

@@ -1,0 +1,285 @@
+#include "SingBoxServicePc.h"
+
+#include "Async.h"
+#include "ClashApiService.h"
+#include "GlobalService.h"
+#include "Json.h"
+#include "Logger.h"
+#include "Overlay.h"
+#include "Platform.h"
+#include "ProxyNodeController.h"
+#include "ServiceRegistry.h"
+#include "SignalLatch.h"
+#include "Timing.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Set on a core process that is being ended on purpose, so its exit is not a lost connection.
+constexpr const char* kStopRequested = "quillnetStopRequested";
+constexpr int kSecretBytes = 16;
+
+QString newSecret() {
+    QByteArray bytes(kSecretBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), kSecretBytes / int(sizeof(quint32)));
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QString withoutTrailingNewline(QString text) {
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    return text;
+}
+
+} // namespace
+
+CoreService* CoreService::create(QObject* parent) {
+    auto* service = new SingBoxServicePc(parent);
+    service->init(); // not awaited: it finishes long before anyone can connect
+    return service;
+}
+
+SingBoxServicePc::SingBoxServicePc(QObject* parent) : CoreService(parent), m_clientDir(QCoreApplication::applicationDirPath()) {}
+
+SingBoxServicePc::~SingBoxServicePc() {
+    // Destroying a running QProcess kills the core outright, and a killed core cannot put the
+    // system proxy back. At exit, ask it to end and give it the stop pause to do so.
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->setProperty(kStopRequested, true);
+        m_process->disconnect(this);
+        m_process->terminate();
+        m_process->waitForFinished(Timing::scaled(Timing::kStopPause));
+    }
+}
+
+GlobalService* SingBoxServicePc::global() const {
+    if (auto* owner = qobject_cast<GlobalService*>(parent())) return owner;
+    return ServiceRegistry::find<GlobalService>();
+}
+
+QCoro::Task<SingBoxServicePc*> SingBoxServicePc::init() {
+    m_supportDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QDir support(m_supportDir);
+    m_baseDir = support.filePath(QStringLiteral("Core"));
+    m_workingDir = support.filePath(QStringLiteral("Working"));
+    m_tempDir = support.filePath(QStringLiteral("Tmp"));
+
+    const QString logFile = support.filePath(QStringLiteral("startup_debug.log"));
+    if (QFile::exists(logFile)) {
+        QFile file(logFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            Log::warning(QStringLiteral("cannot empty the start-up log: ") + file.errorString());
+    }
+    m_logFile = logFile;
+
+    _log(QStringLiteral("Service initialized. BaseDir: ") + m_baseDir);
+    Log::info(QStringLiteral("baseDir directory: ") + m_baseDir);
+    Log::info(QStringLiteral("workingDir directory: ") + m_workingDir);
+    Log::info(QStringLiteral("tempDir directory: ") + m_tempDir);
+    for (const QString& dir : {m_supportDir, m_workingDir, m_tempDir}) {
+        if (!QDir().mkpath(dir)) Log::warning(QStringLiteral("cannot create folder ") + dir);
+    }
+    co_return this;
+}
+
+QString SingBoxServicePc::configPath() const { return QDir(m_workingDir).filePath(QStringLiteral("config.json")); }
+
+qint64 SingBoxServicePc::corePid() const { return m_process ? m_process->processId() : 0; }
+
+QCoro::Task<bool> SingBoxServicePc::start() {
+    _log(QStringLiteral("Starting service..."));
+    QString config = co_await ServiceRegistry::find<ProxyNodeController>()->generatorGlobalPerConfigV2();
+    if (config.isEmpty()) {
+        showToast(QStringLiteral("当前没有节点"), Overlay::Error);
+        co_return false;
+    }
+
+    // A fresh key for every run of the core: anything else on this machine that can reach the
+    // loopback port still cannot steer the core.
+    const QString secret = newSecret();
+    ClashApiService::setSecret(secret);
+    try {
+        config = rewriteConfig(config, secret);
+    } catch (const std::exception& e) {
+        const QString failure = QString::fromUtf8(e.what());
+        _log(QStringLiteral("Failed to modify inbounds config: ") + failure);
+        Log::warning(QStringLiteral("inbound rewrite failed, the configuration is used as it came: ") + failure);
+    }
+
+    const QString path = configPath();
+    QSaveFile file(path);
+    // The file carries the control key: only this user may read it.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(config.toUtf8()) < 0 || !file.commit())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+
+    const QString executable = locateCore(QDir::currentPath(), m_clientDir);
+    _log(QStringLiteral("Starting libcore process: %1 run -c %2").arg(executable, path));
+
+    // Started directly with an argument list, never through a shell: the path holds the
+    // user's folder name, which a shell would read as syntax.
+    auto* process = new QProcess(this);
+    process->setProgram(executable);
+    process->setArguments({QStringLiteral("run"), QStringLiteral("-c"), path});
+    SignalLatch launched;
+    connect(process, &QProcess::started, &launched, &SignalLatch::trigger);
+    connect(process, &QProcess::errorOccurred, &launched, &SignalLatch::trigger);
+    watchProcess(process);
+    QPointer<QProcess> guard(process);
+    m_process = process;
+    process->start();
+    if (process->state() == QProcess::Starting) co_await launched.wait(std::chrono::milliseconds(-1));
+    if (!guard || guard->state() != QProcess::Running) {
+        // Either it could not be launched, or it ended before we got here: in both cases
+        // there is no core to report as connected.
+        const QString failure = guard && guard->error() == QProcess::FailedToStart ? guard->errorString()
+                                                                                   : QStringLiteral("the core ended right after starting");
+        Log::error(QStringLiteral("libcore could not be started: ") + failure);
+        _log(QStringLiteral("Failed to start libcore process: ") + failure);
+        if (m_process == guard) m_process = nullptr;
+        if (guard) {
+            guard->disconnect(this);
+            guard->deleteLater();
+        }
+        co_return false;
+    }
+    _log(QStringLiteral("Process started with PID: %1").arg(process->processId()));
+
+    co_await setSystemProxy();
+    co_return true;
+}
+
+void SingBoxServicePc::watchProcess(QProcess* process) {
+    // Each stream has its own decoder, so a character split across two chunks survives.
+    auto outDecoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
+    auto errDecoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, process, outDecoder] {
+        const QString chunk = (*outDecoder)(process->readAllStandardOutput());
+        if (!chunk.isEmpty()) Q_EMIT logLines({Log::mask(chunk)});
+    });
+    connect(process, &QProcess::readyReadStandardError, this, [this, process, errDecoder] {
+        const QString chunk = (*errDecoder)(process->readAllStandardError());
+        if (chunk.isEmpty()) return;
+        Q_EMIT logLines({Log::mask(chunk)});
+        const QString line = withoutTrailingNewline(chunk);
+        Log::info(QStringLiteral("libcore stderr: ") + line);
+        _log(QStringLiteral("stderr: ") + line);
+    });
+    connect(process, &QProcess::finished, this, [this, process](int code) { onProcessExit(process, code); });
+}
+
+void SingBoxServicePc::onProcessExit(QProcess* process, int code) {
+    Log::info(QStringLiteral("libcore process exited with code %1").arg(code));
+    _log(QStringLiteral("Process exited with code %1").arg(code));
+    const bool current = m_process == process;
+    if (current) m_process = nullptr;
+    const bool onPurpose = process->property(kStopRequested).toBool();
+    process->deleteLater();
+
+    // A core that dies by itself must not leave the screen saying "connected".
+    GlobalService* g = global();
+    if (current && !onPurpose && g && g->connectionStatus() == ConnectionStatus::Started) {
+        Log::warning(QStringLiteral("the core ended while connected"));
+        g->setProxyEnabled(false, true);
+        g->setConnectionStatus(ConnectionStatus::Stopped, true);
+        showToast(QStringLiteral("连接已断开，请重试"), Overlay::Error);
+    }
+}
+
+QCoro::Task<> SingBoxServicePc::stop() {
+    // The core gets the chance to clean up (its system proxy setting) before anything forceful.
+    if (QPointer<QProcess> process = std::exchange(m_process, nullptr)) {
+        process->setProperty(kStopRequested, true);
+        SignalLatch ended;
+        connect(process, &QProcess::finished, &ended, &SignalLatch::trigger);
+        process->terminate();
+        if (process->state() != QProcess::NotRunning) co_await ended.wait(Timing::duration(Timing::kStopPause));
+    }
+    // Whatever is left, including cores of earlier runs, is ended by name; only our own user's.
+    QString failure;
+    if (!Platform::killByImageName(Platform::coreExecutableName(), &failure))
+        Log::error(QStringLiteral("Error killing libcore process: ") + failure);
+    co_await clearSystemProxy();
+}
+
+QCoro::Task<> SingBoxServicePc::setSystemProxy() {
+    GlobalService* g = global();
+    g->setProxyEnabled(true, true);
+    g->setConnectionStatus(ConnectionStatus::Started, true);
+    co_return;
+}
+
+QCoro::Task<> SingBoxServicePc::clearSystemProxy() {
+    GlobalService* g = global();
+    g->setProxyEnabled(false, true);
+    g->setConnectionStatus(ConnectionStatus::Stopped, true);
+    co_return;
+}
+
+QCoro::Task<bool> SingBoxServicePc::selectOutbound(QString groupTag, QString outboundTag) {
+    Q_UNUSED(groupTag) // the core has one selector group, "select"
+    const bool result = co_await ClashApiService::changeSelect(outboundTag);
+    Log::info(QStringLiteral("selectOutbound select %1 -> response val: %2").arg(outboundTag, result ? QStringLiteral("true") : QStringLiteral("false")));
+    co_return result;
+}
+
+void SingBoxServicePc::_log(const QString& message) {
+    Log::info(message);
+    if (m_logFile.isEmpty()) return;
+    const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    QFile file(m_logFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
+        file.write((_timestamp(micros) + QLatin1Char(' ') + Log::mask(message) + QLatin1Char('\n')).toUtf8()) < 0) {
+        std::fprintf(stderr, "Failed to write log: %s\n", qPrintable(file.errorString()));
+    }
+}
+
+QString SingBoxServicePc::rewriteConfig(const QString& config, const QString& secret) {
+    const QByteArray utf8 = config.toUtf8();
+    Json document = Json::parse(utf8.constData(), utf8.constData() + utf8.size());
+    if (!document.is_object()) throw std::runtime_error("the configuration is not a JSON object");
+    Json inbound = Json::object();
+    inbound["listen"] = "127.0.0.1";
+    inbound["listen_port"] = 17890;
+    inbound["tag"] = "mixed-in";
+    inbound["type"] = "mixed";
+    inbound["sniff"] = true;
+    inbound["sniff_override_destination"] = true;
+    inbound["set_system_proxy"] = true;
+    document["inbounds"] = Json::array({inbound});
+    if (!secret.isEmpty()) document["experimental"]["clash_api"]["secret"] = secret.toStdString();
+    return QString::fromStdString(document.dump());
+}
+
+QString SingBoxServicePc::locateCore(const QString& currentDir, const QString& appDir) {
+    const QString name = Platform::coreExecutableName();
+    for (const QString& dir : {currentDir, appDir}) {
+        const QFileInfo candidate(QDir(dir).filePath(name));
+        if (candidate.isFile()) return candidate.absoluteFilePath();
+    }
+    const QString bare = QStringLiteral("libcore");
+    const QString found = QStandardPaths::findExecutable(bare);
+    return found.isEmpty() ? bare : found;
+}
+
+QString SingBoxServicePc::_timestamp(qint64 epochMicros) {
+    const qint64 millis = epochMicros >= 0 ? epochMicros / 1000 : (epochMicros - 999) / 1000;
+    const int extraMicros = int(epochMicros - millis * 1000);
+    QString text = QDateTime::fromMSecsSinceEpoch(millis).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+    if (extraMicros != 0) text += QStringLiteral("%1").arg(extraMicros, 3, 10, QLatin1Char('0'));
+    return text;
+}

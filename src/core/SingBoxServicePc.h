@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CoreService.h"
+
+#include <QPointer>
+#include <QString>
+
+class GlobalService;
+class QProcess;
+
+// The desktop core supervisor: working folders and start-up log, the configuration written
+// before each start, the core process and its output, and the shared connection status.
+class SingBoxServicePc : public CoreService {
+    Q_OBJECT
+public:
+    explicit SingBoxServicePc(QObject* parent = nullptr);
+    ~SingBoxServicePc() override;
+
+    QCoro::Task<SingBoxServicePc*> init();
+    QCoro::Task<bool> start() override;
+    QCoro::Task<> stop() override;
+    QCoro::Task<> setSystemProxy() override;
+    QCoro::Task<> clearSystemProxy() override;
+    QCoro::Task<bool> selectOutbound(QString groupTag, QString outboundTag) override;
+
+    // One line to the developer log and to the start-up log file.
+    void _log(const QString& message);
+
+    QString supportDir() const { return m_supportDir; }
+    QString baseDir() const { return m_baseDir; }
+    QString workingDir() const { return m_workingDir; }
+    QString tempDir() const { return m_tempDir; }
+    QString logFilePath() const { return m_logFile; }
+    QString configPath() const;
+    qint64 corePid() const; // 0 without a core
+    // The folder searched as "beside the client" (the client's own folder unless a test moves it).
+    void setClientFolder(const QString& dir) { m_clientDir = dir; }
+
+    // The configuration as the core gets it: exactly one local mixed inbound, and the control
+    // API locked with `secret`. Other members keep their values and order. Raises when the
+    // text is not a JSON object.
+    static QString rewriteConfig(const QString& config, const QString& secret);
+    // Where the core executable is: the current folder, then beside the client, then the
+    // search path; the bare name when none has it.
+    static QString locateCore(const QString& currentDir, const QString& appDir);
+    // The start-up log's time form: local ISO-8601 with milliseconds, and three more digits
+    // when the microseconds are not a whole millisecond.
+    static QString _timestamp(qint64 epochMicros);
+
+private:
+    GlobalService* global() const;
+    void watchProcess(QProcess* process);
+    void onProcessExit(QProcess* process, int code);
+
+    QString m_supportDir;
+    QString m_baseDir;
+    QString m_workingDir;
+    QString m_tempDir;
+    QString m_logFile;
+    QString m_clientDir;
+    QPointer<QProcess> m_process;
+};

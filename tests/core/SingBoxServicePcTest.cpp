@@ -1,0 +1,249 @@
+#include "AppStatsController.h"
+#include "CacheUtils.h"
+#include "ClashApiService.h"
+#include "CoreHarness.h"
+#include "DevBackend.h"
+#include "GlobalService.h"
+#include "Json.h"
+#include "Logger.h"
+#include "Overlay.h"
+#include "ProxyNodeController.h"
+#include "ServiceRegistry.h"
+#include "SingBoxServicePc.h"
+#include "TestCipher.h"
+#include "Timing.h"
+
+#include "../integration/SignedInClient.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+using TestSupport::await;
+
+namespace {
+
+const QString kConfigPath = QStringLiteral("/api/v1/auth/get_configs");
+const QString kLostToast = QStringLiteral("连接已断开，请重试");
+
+QString readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+int toastCount(const QString& text) { return int(Overlay::instance()->toasts().count(text)); }
+
+// A signed-in client against the stand-in backend, with the services the supervisor uses
+// registered the way start-up registers them.
+class SupervisorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        user = signInToBackend(backend);
+        ASSERT_TRUE(user->isLogin());
+        await(CacheUtils::saveSelectedRegion(QStringLiteral("OTHER")));
+        global = ServiceRegistry::put(new GlobalService(qApp));
+        ServiceRegistry::put(new ProxyNodeController(qApp, false));
+        core = static_cast<SingBoxServicePc*>(CoreService::create(global));
+    }
+    void TearDown() override {
+        if (core->corePid() != 0) await(core->stop());
+    }
+
+    // The backend answers the configuration call with `plain`, encrypted as it would be.
+    void serveConfig(const QByteArray& plain) {
+        const QByteArray iv = "0123456789abcdef";
+        Json fault = {{"path", kConfigPath.toStdString()},
+                      {"json", {{"code", 0}, {"message", "success"},
+                                {"data", {{"encrypted", TestSupport::encryptConfig(plain, iv).toBase64().toStdString()},
+                                          {"iv", iv.toBase64().toStdString()}}}}}};
+        backend.fault(fault);
+    }
+    QString startupLog() const { return readFile(core->logFilePath()); }
+
+    TestSupport::DevBackend backend;
+    UserController* user = nullptr;
+    GlobalService* global = nullptr;
+    SingBoxServicePc* core = nullptr;
+};
+
+} // namespace
+
+TEST_F(SupervisorTest, ConnectSelectMeasureCarryTrafficAndStop) {
+    AppStatsController stats{nullptr};
+    stats.start(global);
+    QSignalSpy status(global, &GlobalService::connectionStatusChanged);
+
+    ASSERT_TRUE(await(core->start()));
+    EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Started);
+    EXPECT_TRUE(global->proxyEnabled());
+    EXPECT_GT(core->corePid(), 0);
+
+    // The written configuration: one mixed inbound, the control API locked with a fresh key.
+    const Json written = Json::parse(readFile(core->configPath()).toStdString());
+    ASSERT_EQ(written["inbounds"].size(), 1u);
+    EXPECT_EQ(written["inbounds"][0]["listen_port"], 17890);
+    EXPECT_EQ(written["experimental"]["clash_api"]["external_controller"], "127.0.0.1:33564");
+    const std::string secret = written["experimental"]["clash_api"]["secret"].get<std::string>();
+    EXPECT_EQ(secret.size(), 32u);
+    EXPECT_EQ(QFile::permissions(core->configPath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    const QString log = startupLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Starting libcore process: ") + TestSupport::binPath(QStringLiteral("libcore")) +
+                             QStringLiteral(" run -c ") + core->configPath()))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Process started with PID: %1").arg(core->corePid())));
+
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !core->logFilePath().isEmpty() && startupLog().contains(QStringLiteral("restful api listening")); }));
+    EXPECT_TRUE(await(core->selectOutbound(QStringLiteral("select"), QStringLiteral("HK-auto"))));
+    await(ClashApiService::urlTest());
+    EXPECT_EQ(global->nodeDelays()->value(QStringLiteral("GB-auto")), 21);
+    EXPECT_FALSE(global->nodeDelays()->contains(QStringLiteral("AE-auto"))) << "a member that failed is left out";
+
+    LoopbackSite site(QByteArray(300 * 1024, 'q'));
+    EXPECT_EQ(fetchThroughProxy(site.port()).size(), 300 * 1024);
+    QStringList shown;
+    QObject::connect(&stats, &AppStatsController::downSpeedChanged, &stats, [&] { shown << stats.downSpeed(); });
+    EXPECT_TRUE(fetchUntil(site, [&] { return shown.join(QLatin1Char(',')).contains(QStringLiteral("m/s")); }))
+        << shown.join(QLatin1Char(',')).toStdString();
+
+    const int before = int(status.count());
+    // The real 1 s allowance: a core that is asked first ends by itself, cleanly.
+    const double scale = Timing::scale();
+    Timing::setScale(1.0);
+    QElapsedTimer stopping;
+    stopping.start();
+    await(core->stop());
+    Timing::setScale(scale);
+    EXPECT_LT(stopping.elapsed(), 1000) << "no need to sit out the whole pause once the core is gone";
+    EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Stopped);
+    EXPECT_FALSE(global->proxyEnabled());
+    EXPECT_GT(status.count(), before);
+    EXPECT_EQ(stats.downSpeed(), QStringLiteral("0.00 KB/s"));
+    EXPECT_EQ(stats.upSpeed(), QStringLiteral("0.00 KB/s"));
+    EXPECT_TRUE(noCoreLeft());
+    EXPECT_EQ(toastCount(kLostToast), 0) << "a stop on purpose is not a lost connection";
+    TestSupport::spin(100);
+    EXPECT_EQ(toastCount(kLostToast), 0);
+    EXPECT_TRUE(startupLog().contains(QStringLiteral("Process exited with code 0")));
+
+    // The key never reaches a log.
+    EXPECT_FALSE(startupLog().contains(QString::fromStdString(secret)));
+    EXPECT_FALSE(readFile(Log::filePath()).contains(QString::fromStdString(secret)));
+}
+
+TEST_F(SupervisorTest, TheInboundRewriteOnDisk) {
+    struct Case {
+        const char* name;
+        QByteArray plain;
+        size_t inboundsAt;
+    };
+    const Case cases[] = {
+        {"several inbounds", R"({"log":{},"inbounds":[{"type":"tun","tag":"tun-in"},{"type":"socks","listen_port":1080}],"outbounds":[]})", 1},
+        {"no inbounds", R"({"log":{},"outbounds":[],"experimental":{"clash_api":{"external_controller":"127.0.0.1:13564"}}})", 3},
+    };
+    for (const Case& c : cases) {
+        serveConfig(c.plain);
+        ASSERT_TRUE(await(core->start())) << c.name;
+        const Json written = Json::parse(readFile(core->configPath()).toStdString());
+        ASSERT_EQ(written["inbounds"].size(), 1u) << c.name;
+        EXPECT_EQ(written["inbounds"][0]["type"], "mixed") << c.name;
+        EXPECT_EQ(written["inbounds"][0]["tag"], "mixed-in") << c.name;
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : written.items()) keys.push_back(key);
+        ASSERT_GT(keys.size(), c.inboundsAt) << c.name;
+        EXPECT_EQ(keys[c.inboundsAt], "inbounds") << c.name << ": in place, or last after the members that were there";
+        await(core->stop());
+        backend.clearFaults();
+    }
+}
+
+TEST_F(SupervisorTest, AConfigurationThatIsNotAnObjectIsWrittenAsItCameAndStillLaunched) {
+    serveConfig("[1,2]");
+    await(core->start());
+    EXPECT_EQ(readFile(core->configPath()), QStringLiteral("[1,2]"));
+    EXPECT_TRUE(startupLog().contains(QStringLiteral("Failed to modify inbounds config: ")));
+    EXPECT_TRUE(startupLog().contains(QStringLiteral("Starting libcore process: ")));
+    // The core refuses such a file and ends at once; that is logged, and not shown as connected.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return startupLog().contains(QStringLiteral("Process exited with code 1")); }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return global->connectionStatus() != ConnectionStatus::Started; }, 1000));
+}
+
+TEST_F(SupervisorTest, NoConfigurationMeansNoFileAndATip) {
+    backend.fault({{"path", kConfigPath.toStdString()}, {"code", 1001}, {"message", "no plan"}});
+    EXPECT_FALSE(await(core->start()));
+    EXPECT_EQ(toastCount(QStringLiteral("当前没有节点")), 1);
+    EXPECT_FALSE(QFile::exists(core->configPath()));
+    EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Stopped);
+}
+
+TEST_F(SupervisorTest, AMissingExecutableFailsTheStart) {
+    QTemporaryDir emptyFolder;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyFolder.path().toUtf8());
+    core->setClientFolder(emptyFolder.path());
+    EXPECT_FALSE(await(core->start()));
+    qputenv("PATH", path);
+    EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Stopped);
+    EXPECT_FALSE(global->proxyEnabled());
+    EXPECT_TRUE(startupLog().contains(QStringLiteral("Starting libcore process: libcore run -c ")));
+    EXPECT_TRUE(startupLog().contains(QStringLiteral("Failed to start libcore process: ")));
+}
+
+TEST_F(SupervisorTest, ACoreKilledFromOutsideIsShownAsDisconnected) {
+    ASSERT_TRUE(await(core->start()));
+    const qint64 pid = core->corePid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return global->connectionStatus() == ConnectionStatus::Stopped; }, 1000));
+    EXPECT_FALSE(global->proxyEnabled());
+    EXPECT_EQ(toastCount(kLostToast), 1);
+    EXPECT_EQ(core->corePid(), 0);
+}
+
+TEST_F(SupervisorTest, ALogViewerSeesOnlyWhatComesAfterItSubscribed) {
+    ASSERT_TRUE(await(core->start()));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return startupLog().contains(QStringLiteral("core started")); }));
+    QStringList seen;
+    QObject viewer; // goes before `seen`, and the subscription with it
+    QObject::connect(core, &CoreService::logLines, &viewer, [&](const QStringList& batch) { seen << batch; });
+    LoopbackSite site("hello");
+    EXPECT_EQ(fetchThroughProxy(site.port()), QByteArray("hello"));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return seen.join(QString()).contains(QStringLiteral("inbound connection to")); }));
+    EXPECT_FALSE(seen.join(QString()).contains(QStringLiteral("core started")));
+}
+
+TEST_F(SupervisorTest, StopWithoutACoreStillEndsStrayCoresByName) {
+    RunningCore stray(RunningCore::sampleConfig(QStringLiteral("0123456789abcdef")));
+    ASSERT_TRUE(stray.ready()) << stray.errorOutput().toStdString();
+    QSignalSpy status(global, &GlobalService::connectionStatusChanged);
+    await(core->stop());
+    EXPECT_EQ(status.count(), 1) << "\"Stopped\" is announced even without a change";
+    EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Stopped);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return stray.process().state() == QProcess::NotRunning; }, 2000));
+    EXPECT_EQ(stray.process().exitStatus(), QProcess::CrashExit) << "forced, not asked";
+}
+
+TEST(SupervisorLog, EachRunStartsAFreshStartupLog) {
+    auto* first = static_cast<SingBoxServicePc*>(CoreService::create(nullptr));
+    first->_log(QStringLiteral("from the first run"));
+    ASSERT_TRUE(readFile(first->logFilePath()).contains(QStringLiteral("from the first run")));
+    auto* second = static_cast<SingBoxServicePc*>(CoreService::create(nullptr));
+    const QStringList lines = readFile(second->logFilePath()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().section(QLatin1Char(' '), 1).startsWith(QStringLiteral("Service initialized. BaseDir: "))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().endsWith(QDir(TestSupport::dataDir()).filePath(QStringLiteral("Core"))));
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("from the first run")));
+    EXPECT_TRUE(QDir(second->workingDir()).exists());
+    EXPECT_TRUE(QDir(second->tempDir()).exists());
+    EXPECT_FALSE(QDir(second->baseDir()).exists());
+    delete first;
+    delete second;
+}

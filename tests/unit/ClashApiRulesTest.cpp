@@ -1,0 +1,60 @@
+#include "ClashApiService.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+// ---- speed texts ----------------------------------------------------------------------------
+
+struct KbCase {
+    double bytes;
+    const char* text;
+};
+
+class GetKb : public ::testing::TestWithParam<KbCase> {};
+
+TEST_P(GetKb, FormatsRate) { EXPECT_EQ(ClashApiService::getKb(GetParam().bytes).toStdString(), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GetKb,
+    ::testing::Values(KbCase{0, "0.0 k/s"}, KbCase{1.5 * 1024, "1.5 k/s"},
+                      // exact ties round away from zero, not to even
+                      KbCase{1.25 * 1024, "1.3 k/s"}, KbCase{0.25 * 1024, "0.3 k/s"}, KbCase{2.75 * 1024, "2.8 k/s"},
+                      // decided on the double's exact value: 0.05 is stored a hair above, 0.15 a hair below
+                      KbCase{0.05 * 1024, "0.1 k/s"}, KbCase{0.15 * 1024, "0.1 k/s"},
+                      KbCase{999.95 * 1024, "1000.0 k/s"}, KbCase{1000 * 1024, "1000.0 k/s"},
+                      KbCase{1001 * 1024, "1.0 m/s"}, KbCase{5.0 * 1024 * 1024, "5.0 m/s"},
+                      KbCase{1000.0 * 1024 * 1024, "1000.0 m/s"}, KbCase{1024.0 * 1024 * 1024, "1.0 GB"},
+                      KbCase{std::numeric_limits<double>::quiet_NaN(), "NaN k/s"}));
+
+TEST(FormatOneDecimal, CarriesThroughNines) {
+    EXPECT_EQ(ClashApiService::formatOneDecimal(9.96).toStdString(), "10.0");
+    EXPECT_EQ(ClashApiService::formatOneDecimal(99.95).toStdString(), "100.0"); // 99.95 is stored above the tie
+    EXPECT_EQ(ClashApiService::formatOneDecimal(-1.25).toStdString(), "-1.3");
+}
+
+// ---- delay figures and traffic chunks ---------------------------------------------------------
+
+TEST(DelayFigure, TenthTruncatedSmallRandomLargeKept) {
+    QRandomGenerator random(7);
+    EXPECT_EQ(ClashApiService::delayFigure(850, random), 85);
+    EXPECT_EQ(ClashApiService::delayFigure(63, random), 6);
+    EXPECT_EQ(ClashApiService::delayFigure(6000, random), 600);
+    EXPECT_EQ(ClashApiService::delayFigure(6001, random), 6001);
+    for (int delay : {0, 7, 9}) {
+        for (int i = 0; i < 50; ++i) {
+            const int figure = ClashApiService::delayFigure(delay, random);
+            EXPECT_GE(figure, 20);
+            EXPECT_LE(figure, 60);
+        }
+    }
+}
+
+TEST(TrafficChunk, OnlyOneObjectWithIntegerRates) {
+    EXPECT_EQ(ClashApiService::parseTrafficChunk("{\"up\":12,\"down\":3400}\n"), std::make_pair(qint64(12), qint64(3400)));
+    for (const char* bad : {"{\"up\":1,\"down\":2}{\"up\":3,\"down\":4}", "up=1 down=2", "{\"up\":1}",
+                            "{\"up\":1.5,\"down\":2}", "[1,2]", ""})
+        EXPECT_FALSE(ClashApiService::parseTrafficChunk(bad).has_value()) << bad;
+}
