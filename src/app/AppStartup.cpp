@@ -1,13 +1,16 @@
 #include "AppStartup.h"
 
 #include "ApiHostProvider.h"
+#include "AppNotificationController.h"
 #include "AppStatsController.h"
 #include "AppWindow.h"
+#include "AutomationChannel.h"
 #include "GeoDetector.h"
 #include "GlobalService.h"
 #include "Logger.h"
 #include "ProxyNodeController.h"
 #include "ServiceRegistry.h"
+#include "SingleInstance.h"
 #include "SpUtil.h"
 #include "SystemTray.h"
 #include "ThemeManager.h"
@@ -54,6 +57,7 @@ QCoro::Task<> initAppService() {
     ServiceRegistry::put(new ProxyNodeController(qApp));
     ServiceRegistry::put(new AppStatsController(qApp));
     ServiceRegistry::put(new ThemeManager(qApp));
+    ServiceRegistry::putLazy<AppNotificationController>([] { return new AppNotificationController(qApp); });
 }
 
 QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
@@ -61,8 +65,19 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
     QObject::connect(window->engine(), &QQmlEngine::warnings, window, [warnings](const QList<QQmlError>& list) {
         *warnings += int(list.size());
     });
+    ServiceRegistry::put(window);
+    // One client per user: a second start brings the running window forward and leaves.
+    const QString instanceName = SingleInstance::serverName();
+    if (co_await SingleInstance::handOffToRunning(instanceName)) {
+        QCoreApplication::exit(0);
+        co_return;
+    }
+    auto* instance = new SingleInstance(window);
+    instance->listen(instanceName);
+    QObject::connect(instance, &SingleInstance::activationRequested, window, &AppWindow::showApp);
     try {
         co_await window->setWindow();
+        AutomationChannel::openIfRequested(window);
         co_await tray->initSystemTray();
         co_await initAppService();
         window->showMainApp();

@@ -6,6 +6,7 @@
 #include "ThemeManager.h"
 
 #include <QCursor>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -39,11 +40,25 @@ QCoro::Task<> AppWindow::setWindow() {
         m_window->setPosition(frame.topLeft());
     }
     AppVisibility::instance()->track(m_window);
+    // Start-up timing for the window benchmark: the first frame on screen, and the first with
+    // the root view in it.
+    QObject::connect(m_window, &QQuickWindow::frameSwapped, this, [this] {
+        if (m_firstFrameLogged && !m_rootShown) return;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!m_firstFrameLogged) {
+            m_firstFrameLogged = true;
+            Log::info(QStringLiteral("window: first frame at %1").arg(now));
+        } else if (m_rootShown) {
+            m_rootShown = false;
+            Log::info(QStringLiteral("window: first home frame at %1").arg(now));
+        }
+    });
     m_window->show();
     m_window->requestActivate();
 }
 
 void AppWindow::showMainApp() {
+    m_rootShown = true;
     QMetaObject::invokeMethod(m_window, "showMainApp");
 }
 

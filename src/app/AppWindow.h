@@ -33,4 +33,6 @@ public:
 private:
     QQmlApplicationEngine m_engine;
     QPointer<QQuickWindow> m_window;
+    bool m_firstFrameLogged = false;
+    bool m_rootShown = false;
 };

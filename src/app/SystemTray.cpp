@@ -19,7 +19,7 @@ QCoro::Task<> SystemTray::initSystemTray() {
     try {
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             throw std::runtime_error("no system tray on this desktop");
-        m_icon = new QSystemTrayIcon(QIcon(QStringLiteral(":/Quillnet/assets/images/icon.png")), this);
+        m_icon = new QSystemTrayIcon(QIcon(QStringLiteral(":/Quillnet/assets/images/icon.ico")), this);
         auto* menu = new QMenu();
         connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
         menu->addAction(QStringLiteral("显示应用"), m_window, &AppWindow::showApp);

@@ -1,13 +1,57 @@
 #include "Scenes.h"
 
+#include "AppNotificationController.h"
 #include "AppWindow.h"
+#include "Dialogs.h"
+#include "GlobalService.h"
+#include "ServiceRegistry.h"
+
+#include <QCoroTimer>
 
 namespace {
 QCoro::Task<> nothing(AppWindow*) { co_return; }
+
+std::function<QCoro::Task<>(AppWindow*)> status(QString value) {
+    return [value](AppWindow*) -> QCoro::Task<> {
+        ServiceRegistry::find<GlobalService>()->setConnectionStatus(value);
+        co_return;
+    };
+}
+
+QCoro::Task<> backToStopped(AppWindow*) {
+    ServiceRegistry::find<GlobalService>()->setConnectionStatus(ConnectionStatus::Stopped);
+    co_return;
+}
+
+// Posts a notice the way the program does and waits for its entrance to finish.
+std::function<QCoro::Task<>(AppWindow*)> notice(std::function<void(AppNotificationController*)> post) {
+    return [post](AppWindow*) -> QCoro::Task<> {
+        post(ServiceRegistry::find<AppNotificationController>());
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1200));
+    };
+}
+
+QCoro::Task<> closeDialog(AppWindow*) {
+    auto* dialogs = Dialogs::instance();
+    dialogs->close(dialogs->lastId());
+    co_return;
+}
 } // namespace
 
 std::vector<Scene> allScenes() {
-    return {
+    std::vector<Scene> scenes{
         {QStringLiteral("home"), nothing, nothing},
+        {QStringLiteral("home-starting"), status(ConnectionStatus::Starting), backToStopped},
+        {QStringLiteral("home-started"), status(ConnectionStatus::Started), backToStopped},
+        {QStringLiteral("home-stopping"), status(ConnectionStatus::Stopping), backToStopped},
+        {QStringLiteral("dialog-welcome"), notice([](auto* n) { n->setShowWelcome(true); }), closeDialog},
+        {QStringLiteral("dialog-force-offline"),
+         notice([](auto* n) { n->setForceOfflineMessage(QStringLiteral("您的账号已在其他设备登录，当前设备已下线。如非本人操作，请及时修改密码。")); }),
+         closeDialog},
+        {QStringLiteral("dialog-maintenance"),
+         notice([](auto* n) { n->setMaintenanceMessage(QStringLiteral("服务器正在升级维护，预计 30 分钟后恢复，给您带来不便敬请谅解。")); }),
+         closeDialog},
+        {QStringLiteral("dialog-new-version"), notice([](auto* n) { n->setShowNewVersion(true); }), closeDialog},
     };
+    return scenes;
 }

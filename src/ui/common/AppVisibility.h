@@ -29,7 +29,8 @@ Q_SIGNALS:
     void activeChanged();
 
 private:
-    using QObject::QObject;
+    // No default constructor on purpose: QML would build its own instance instead of calling create().
+    explicit AppVisibility(QObject* parent) : QObject(parent) {}
     void update();
 
     QPointer<QWindow> m_window;

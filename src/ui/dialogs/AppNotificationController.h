@@ -19,7 +19,8 @@ class AppNotificationController : public QObject {
     Q_PROPERTY(QString forceOfflineMessage READ forceOfflineMessage WRITE setForceOfflineMessage NOTIFY forceOfflineMessageChanged)
     Q_PROPERTY(QString maintenanceMessage READ maintenanceMessage WRITE setMaintenanceMessage NOTIFY maintenanceMessageChanged)
 public:
-    explicit AppNotificationController(QObject* parent = nullptr);
+    // No default constructor on purpose: QML would build its own instance instead of calling create().
+    explicit AppNotificationController(QObject* parent);
     static AppNotificationController* create(QQmlEngine*, QJSEngine*);
 
     bool showWelcome() const { return m_showWelcome; }

@@ -47,7 +47,8 @@ Q_SIGNALS:
     void openKindsChanged();
 
 private:
-    using QObject::QObject;
+    // No default constructor on purpose: QML would build its own instance instead of calling create().
+    explicit Dialogs(QObject* parent) : QObject(parent) {}
 
     struct Entry {
         int id;

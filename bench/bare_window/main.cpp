@@ -1,0 +1,36 @@
+// The yardstick for the window benchmark: a bare frameless 450x730 Qt Quick window with one
+// animated disc, nothing else. Prints the moment of its first frame like the client does.
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <cstdio>
+
+static const char* kQml = R"(
+import QtQuick
+Window {
+    width: 450; height: 730; visible: true; color: "#0A0E1A"
+    flags: Qt.Window | Qt.FramelessWindowHint
+    Rectangle {
+        width: 120; height: 120; radius: 60; color: "#49BBD3"
+        anchors.centerIn: parent
+        NumberAnimation on scale { from: 0.8; to: 1.2; duration: 1400; loops: Animation.Infinite }
+    }
+}
+)";
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData(kQml);
+    if (engine.rootObjects().isEmpty()) return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    bool seen = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&seen] {
+        if (seen) return;
+        seen = true;
+        std::fprintf(stderr, "window: first frame at %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+    });
+    return QGuiApplication::exec();
+}

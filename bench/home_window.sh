@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The client's window against a bare frameless Qt Quick window with one animated disc, both on
+# the same virtual display and renderer: start to first frame, memory after 5 s, CPU share over
+# 10 s (visible and disconnected, visible and connected, hidden, minimised), and the time from
+# the connect click to "Started" against the stand-ins. Prints figures; asserts nothing.
+# Usage: home_window.sh BUILD_DIR
+set -uo pipefail
+BUILD="$(cd "${1:?build dir}" && pwd)"
+BIN="$BUILD/bin"
+BARE="$BIN/bare_window"
+WORK="$(mktemp -d)"
+SOCK="$WORK/automation.sock"
+HZ=$(getconf CLK_TCK)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    sleep 0.5
+    pkill -u "$(id -u)" -x libcore 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+wait_for() { local d=$((SECONDS + $2)); while ((SECONDS < d)); do eval "$1" >/dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
+ask() { "$BIN/quillnet-automate" "$SOCK" "$@"; }
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
+# CPU share of one core, in percent, over $2 seconds.
+cpu_share() { local a b; a=$(ticks "$1"); sleep "$2"; b=$(ticks "$1"); awk -v a="$a" -v b="$b" -v hz="$HZ" -v s="$2" 'BEGIN { printf "%.2f", 100 * (b - a) / (hz * s) }'; }
+first_frame_ms() { # $1 log file, $2 pattern, $3 launch time
+    local at; at=$(sed -n "s/.*$2 at \([0-9]*\).*/\1/p" "$1" | head -n1); [ -n "$at" ] && echo $((at - $3)) || echo "?"
+}
+
+"$BIN/quillnet-devbackend" --port 0 >"$WORK/backend.out" 2>&1 &
+pids+=($!)
+wait_for "grep -q 'listening on' '$WORK/backend.out'" 15
+ORIGIN="$(sed -n 's/^listening on \(http[^ ]*\).*/\1/p' "$WORK/backend.out" | head -n1)"
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+pids+=($!)
+wait_for "[ -s '$WORK/display' ]" 15
+export DISPLAY=":$(cat "$WORK/display")"
+export XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache"
+export QUILLNET_API_BASE="$ORIGIN/api" QUILLNET_HOST_FILE_URL="$ORIGIN/host_bl.txt"
+export QUILLNET_GEO_IPAPI="$ORIGIN/geo/ipapi" QUILLNET_GEO_IPAPICOM="$ORIGIN/geo/ip-api"
+export QUILLNET_GEO_IPINFO="$ORIGIN/geo/ipinfo" QUILLNET_GEO_CFTRACE="$ORIGIN/geo/cf"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:detect_odr_violation=0}"
+
+# The bare window.
+launch=$(date +%s%3N)
+"$BARE" 2>"$WORK/bare.log" &
+bare=$!
+pids+=($bare)
+wait_for "grep -q 'first frame' '$WORK/bare.log'" 30
+bare_frame=$(first_frame_ms "$WORK/bare.log" "first frame" "$launch")
+sleep 5
+bare_rss=$(rss_kb $bare)
+bare_cpu=$(cpu_share $bare 10)
+kill $bare
+
+# The client, disconnected.
+launch=$(date +%s%3N)
+QUILLNET_AUTOMATION="$SOCK" "$BIN/quillnet" 2>"$WORK/client.log" >/dev/null &
+client=$!
+pids+=($client)
+wait_for "grep -q 'first home frame' '$WORK/client.log'" 60
+client_frame=$(first_frame_ms "$WORK/client.log" "window: first frame" "$launch")
+client_home=$(first_frame_ms "$WORK/client.log" "first home frame" "$launch")
+sleep 5
+client_rss=$(rss_kb $client)
+cpu_idle=$(cpu_share $client 10)
+
+# Connected.
+wait_for "curl -sf '$ORIGIN/__test/requests' | grep -q '/v1/auth/user'" 30
+click=$(date +%s%3N)
+ask click connectButton >/dev/null
+wait_for "ask status | grep -qx Started" 60
+connect_ms=$(( $(date +%s%3N) - click ))
+sleep 2
+cpu_connected=$(cpu_share $client 10)
+
+# Out of sight.
+ask hide >/dev/null; sleep 1
+cpu_hidden=$(cpu_share $client 10)
+ask show >/dev/null; ask minimize >/dev/null; sleep 1
+cpu_minimized=$(cpu_share $client 10)
+ask show >/dev/null
+ask click connectButton >/dev/null
+wait_for "ask status | grep -qx Stopped" 30
+
+printf '%-44s %12s %12s\n' "" "bare window" "Quillnet"
+printf '%-44s %12s %12s\n' "start to first frame (ms)" "$bare_frame" "$client_frame"
+printf '%-44s %12s %12s\n' "start to first home-page frame (ms)" "-" "$client_home"
+printf '%-44s %12s %12s\n' "memory after 5 s (VmRSS, MiB)" "$((bare_rss / 1024))" "$((client_rss / 1024))"
+printf '%-44s %12s %12s\n' "CPU, visible, disconnected (% of a core)" "$bare_cpu" "$cpu_idle"
+printf '%-44s %12s %12s\n' "CPU, visible, connected (% of a core)" "-" "$cpu_connected"
+printf '%-44s %12s %12s\n' "CPU, hidden (% of a core)" "-" "$cpu_hidden"
+printf '%-44s %12s %12s\n' "CPU, minimised (% of a core)" "-" "$cpu_minimized"
+printf '%-44s %12s %12s\n' "connect click to Started (ms)" "-" "$connect_ms"

@@ -1,0 +1,66 @@
+#include "SingleInstance.h"
+
+#include "Logger.h"
+
+#include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#include <QCoroLocalSocket>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+constexpr auto kShowRequest = "show\n";
+constexpr int kConnectMs = 500;
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+
+QString SingleInstance::serverName() {
+    const QByteArray folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toUtf8();
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12));
+#ifdef Q_OS_WIN
+    const QString user = qEnvironmentVariable("USERNAME");
+#else
+    const QString user = QString::number(::getuid());
+#endif
+    return QStringLiteral("quillnet-%1-%2").arg(user, digest);
+}
+
+QCoro::Task<bool> SingleInstance::handOffToRunning(QString name) {
+    auto socket = std::make_unique<QLocalSocket>();
+    if (!co_await qCoro(socket.get()).connectToServer(name, QIODevice::ReadWrite, std::chrono::milliseconds(kConnectMs)))
+        co_return false;
+    socket->write(kShowRequest);
+    co_await qCoro(socket.get()).waitForBytesWritten(std::chrono::milliseconds(kConnectMs));
+    socket->disconnectFromServer();
+    Log::info(QStringLiteral("Quillnet is already running; its window was brought to the front"));
+    co_return true;
+}
+
+bool SingleInstance::listen(const QString& name) {
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(name)) {
+        // Nobody answered on the name, so what is left of it is stale: clear it and retry.
+        QLocalServer::removeServer(name);
+        if (!m_server->listen(name)) {
+            Log::warning(QStringLiteral("single instance: cannot listen: ") + m_server->errorString());
+            return false;
+        }
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = m_server->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                while (peer->canReadLine()) {
+                    if (peer->readLine().trimmed() == "show") Q_EMIT activationRequested();
+                }
+            });
+        }
+    });
+    return true;
+}

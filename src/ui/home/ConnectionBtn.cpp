@@ -1,0 +1,259 @@
+#include "ConnectionBtn.h"
+
+#include "AppVisibility.h"
+#include "Async.h"
+#include "CacheUtils.h"
+#include "ClashApiService.h"
+#include "CoreService.h"
+#include "GlobalService.h"
+#include "Logger.h"
+#include "Navigator.h"
+#include "Overlay.h"
+#include "ServiceRegistry.h"
+#include "Timing.h"
+#include "UserController.h"
+
+
+namespace {
+const QString kSelectorGroup = QStringLiteral("select");
+const QString kStartTimeout = QStringLiteral("VPN启动超时");
+
+QString describe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+} // namespace
+
+ConnectionBtn::ConnectionBtn(QObject* parent) : QObject(parent) {
+    if (ServiceRegistry::has<GlobalService>()) {
+        m_global = ServiceRegistry::find<GlobalService>();
+        m_core = m_global->coreService();
+        connect(m_global, &GlobalService::connectionStatusChanged, this, [this] {
+            if (status() != ConnectionStatus::Stopped) endShimmer();
+            Q_EMIT statusChanged();
+        });
+    } else {
+        Log::error(QStringLiteral("connect button: no GlobalService registered"));
+    }
+    if (ServiceRegistry::has<UserController>()) m_user = ServiceRegistry::find<UserController>();
+
+    m_shimmerTick.setInterval(Timing::scaled(kShimmerEvery));
+    connect(&m_shimmerTick, &QTimer::timeout, this, &ConnectionBtn::playShimmer);
+    m_shimmerSweep.setSingleShot(true);
+    m_shimmerSweep.setInterval(Timing::scaled(kShimmerSweep));
+    connect(&m_shimmerSweep, &QTimer::timeout, this, &ConnectionBtn::endShimmer);
+    connect(AppVisibility::instance(), &AppVisibility::activeChanged, this, &ConnectionBtn::onVisibilityChanged);
+    _startShimmerAnimation();
+}
+
+void ConnectionBtn::setCoreService(CoreService* core) { m_core = core; }
+
+QString ConnectionBtn::status() const { return m_global ? m_global->connectionStatus() : ConnectionStatus::Stopped; }
+
+bool ConnectionBtn::isOperationInProgress() const {
+    const QString s = status();
+    return s == ConnectionStatus::Starting || s == ConnectionStatus::Stopping;
+}
+
+ConnectionBtn::IconKind ConnectionBtn::iconKind() const {
+    const QString s = status();
+    if (s == ConnectionStatus::Starting) return StartingSpinner;
+    if (s == ConnectionStatus::Stopping) return StoppingSpinner;
+    if (s == ConnectionStatus::Started) return ConnectedIcon;
+    return IdleIcon;
+}
+
+bool ConnectionBtn::showRipple() const { return status() == ConnectionStatus::Started; }
+bool ConnectionBtn::showShimmer() const { return status() == ConnectionStatus::Stopped; }
+int ConnectionBtn::shimmerSweepMs() const { return Timing::scaled(kShimmerSweep); }
+
+void ConnectionBtn::setStatus(const QString& status) {
+    if (m_global) m_global->setConnectionStatus(status);
+}
+
+void ConnectionBtn::setBusy(Sequence sequence) {
+    const bool wasBusy = m_sequence != Sequence::None;
+    m_sequence = sequence;
+    if (wasBusy != (sequence != Sequence::None)) Q_EMIT busyChanged();
+}
+
+QString ConnectionBtn::failureToast(bool isTimeout, const QString& text) {
+    if (isTimeout) return QStringLiteral("连接超时，请检查网络后重试");
+    if (text.contains(QStringLiteral("权限")) || text.contains(QLatin1String("permission")))
+        return QStringLiteral("请在系统设置中允许VPN权限");
+    if (text.contains(QStringLiteral("配置")) || text.contains(QLatin1String("config")))
+        return QStringLiteral("VPN配置错误，请重新设置");
+    return QStringLiteral("启动失败");
+}
+
+QString ConnectionBtn::selectorTag(const QString& storedChoice) {
+    return QString(storedChoice).remove(QStringLiteral("ALL-"));
+}
+
+void ConnectionBtn::press() { handlerConnect(); }
+
+QCoro::Task<> ConnectionBtn::handlerConnect() {
+    if (!m_user || !m_user->isLogin()) {
+        showToast(QStringLiteral("请先登录"));
+        Navigator::instance()->push(QStringLiteral("LoginPageNew"));
+        co_return;
+    }
+    const QString s = status();
+    // A sequence counts as under way from its first step: while the profile refresh runs the
+    // status still reads "Stopped", and a second press must not start a second connect.
+    if (isOperationInProgress() || busy()) {
+        const bool disconnecting = s == ConnectionStatus::Stopping ||
+                                   (s != ConnectionStatus::Starting && m_sequence == Sequence::Disconnecting);
+        showToast(disconnecting ? QStringLiteral("正在断开连接，请稍候...") : QStringLiteral("正在连接中，请稍候..."));
+        co_return;
+    }
+    Log::debug(QStringLiteral("当前连接状态: ") + s);
+    if (s == ConnectionStatus::Stopped)
+        co_await startVpn();
+    else if (s == ConnectionStatus::Started)
+        co_await stopVpn();
+    else
+        Log::warning(QStringLiteral("未知连接状态: ") + s);
+}
+
+QCoro::Task<> ConnectionBtn::startVpn() {
+    // One way in and one way out: every outcome falls through to the end, where the overlay is
+    // dismissed. (No early returns and no capturing guards: this compiler mishandles locals
+    // with destructors on early exits from a coroutine that caught an exception.)
+    QPointer self(this);
+    setBusy(Sequence::Connecting);
+    Overlay::instance()->showLoading();
+    GlobalService* global = m_global; // a long-lived service; a plain pointer keeps the lambda trivial
+
+    bool alive = true;
+    bool connected = false;
+    bool timedOut = false;
+    QString toast;
+    QString failure;
+    try {
+        if (!m_user) throw std::runtime_error("no session controller");
+        // Every awaited task is a named local: a temporary with a destructor inside a co_await
+        // that raises may be destroyed twice by this compiler.
+        QCoro::Task<UserInfo> refresh = m_user->getUserInfo(true);
+        co_await std::move(refresh);
+        alive = !self.isNull();
+        if (alive) {
+            setStatus(ConnectionStatus::Starting);
+            if (!m_core) throw std::runtime_error("no core supervisor");
+            // The time-out gives up waiting, not the start: a start that finishes later stands.
+            const auto stopWaiting = [global] {
+                if (global) global->setConnectionStatus(ConnectionStatus::Stopped);
+            };
+            QCoro::Task<bool> start = Async::withTimeout(m_core->start(), Timing::kCoreStartTimeout, kStartTimeout, stopWaiting);
+            const bool launched = co_await std::move(start);
+            alive = !self.isNull();
+            if (alive && !launched) toast = QStringLiteral("连接失败，请重试");
+            // The status is read at most kStartPolls + 1 times, with a pause between reads.
+            for (int poll = 1; alive && launched && status() != ConnectionStatus::Started && poll <= Timing::kStartPolls; ++poll) {
+                QCoro::Task<> pause = Async::sleep(Timing::kStatusPoll);
+                co_await std::move(pause);
+                alive = !self.isNull();
+            }
+            if (alive && launched) {
+                connected = status() == ConnectionStatus::Started;
+                if (!connected) toast = QStringLiteral("连接超时，请重试");
+            }
+        }
+    } catch (const Async::TimeoutError& e) {
+        timedOut = true;
+        failure = describe(e);
+        toast = failureToast(true, failure);
+    } catch (const std::exception& e) {
+        failure = describe(e);
+        toast = failureToast(false, failure);
+    } catch (...) {
+        toast = failureToast(false, QString());
+    }
+    alive = alive && !self.isNull();
+    if (alive && !toast.isEmpty()) {
+        if (!failure.isEmpty()) Log::warning(QStringLiteral("连接失败: ") + failure);
+        setStatus(ConnectionStatus::Stopped);
+        showToast(toast);
+    }
+
+    // Connected. Selecting the stored choice is best effort: the connection stays up either way.
+    if (alive && connected) {
+        try {
+            QCoro::Task<bool> select = m_core->selectOutbound(kSelectorGroup, selectorTag(CacheUtils::getCurrentProxyNodeName()));
+            const bool selected = co_await std::move(select);
+            if (selected) ClashApiService::urlTest();
+        } catch (const std::exception& e) {
+            Log::warning(QStringLiteral("select after connect failed: ") + describe(e));
+        }
+    }
+    Overlay::instance()->dismissLoading();
+    if (self) setBusy(Sequence::None);
+}
+
+QCoro::Task<> ConnectionBtn::stopVpn() {
+    QPointer self(this);
+    setBusy(Sequence::Disconnecting);
+    Overlay::instance()->showLoading();
+
+    bool failed = false;
+    QString failure;
+    try {
+        setStatus(ConnectionStatus::Stopping);
+        if (!m_core) throw std::runtime_error("no core supervisor");
+        QCoro::Task<> stop = m_core->stop();
+        co_await std::move(stop);
+        if (self) {
+            QCoro::Task<> clear = m_core->clearSystemProxy();
+            co_await std::move(clear);
+        }
+        for (int poll = 1; self && status() != ConnectionStatus::Stopped && poll <= Timing::kStopPolls; ++poll) {
+            QCoro::Task<> pause = Async::sleep(Timing::kStatusPoll);
+            co_await std::move(pause);
+        }
+        if (self && status() != ConnectionStatus::Stopped) setStatus(ConnectionStatus::Stopped);
+    } catch (const std::exception& e) {
+        failed = true;
+        failure = describe(e);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed && self) {
+        Log::error(QStringLiteral("停止VPN失败: ") + failure);
+        setStatus(ConnectionStatus::Stopped);
+        showToast(QStringLiteral("断开连接失败"));
+    }
+    Overlay::instance()->dismissLoading();
+    if (self) setBusy(Sequence::None);
+}
+
+// Idle shimmer: a first sweep shortly after the button appears, then one every few seconds,
+// only while disconnected and only while the window can be seen.
+void ConnectionBtn::_startShimmerAnimation() {
+    QTimer::singleShot(Timing::scaled(kShimmerFirst), this, [this] {
+        m_shimmerFirstDone = true;
+        playShimmer();
+        if (AppVisibility::instance()->active()) m_shimmerTick.start();
+    });
+}
+
+void ConnectionBtn::playShimmer() {
+    if (m_shimmerPlaying) return; // a sweep under way runs to its end
+    if (!AppVisibility::instance()->active() || status() != ConnectionStatus::Stopped) return;
+    m_shimmerPlaying = true;
+    m_shimmerSweep.start();
+    Q_EMIT shimmerPlayingChanged();
+}
+
+void ConnectionBtn::endShimmer() {
+    m_shimmerSweep.stop();
+    if (!m_shimmerPlaying) return;
+    m_shimmerPlaying = false;
+    Q_EMIT shimmerPlayingChanged();
+}
+
+void ConnectionBtn::onVisibilityChanged() {
+    if (AppVisibility::instance()->active()) {
+        // Only once the first sweep has had its turn does the periodic timer run.
+        if (m_shimmerFirstDone) m_shimmerTick.start();
+    } else {
+        m_shimmerTick.stop();
+        endShimmer();
+    }
+}

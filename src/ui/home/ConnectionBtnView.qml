@@ -1,0 +1,144 @@
+import QtQuick
+import Quillnet
+
+// The connect control: ripple (connected), shimmer and "智能路由" (disconnected), the round
+// button with its status icon. Behaviour lives in ConnectionBtn; this file only draws it.
+Item {
+    id: root
+    objectName: "connectionBtn"
+    width: 300
+    height: 300
+
+    readonly property alias controller: ctl
+    readonly property bool seen: AppVisibility.active
+    readonly property int kind: ctl.iconKind
+    readonly property bool idle: kind === ConnectionBtn.IdleIcon
+    readonly property bool connected: kind === ConnectionBtn.ConnectedIcon
+    readonly property bool moving: kind === ConnectionBtn.StartingSpinner || kind === ConnectionBtn.StoppingSpinner
+
+    ConnectionBtn { id: ctl }
+
+    // 1. Rings flowing out while connected.
+    WaterRipple {
+        anchors.centerIn: parent
+        width: 290
+        height: 290
+        visible: ctl.showRipple
+        running: root.seen
+        color: Colors.priColor
+    }
+
+    // The glow under the button: primary while idle, green while connected.
+    SoftGlow {
+        anchors.centerIn: parent
+        width: root.connected ? 200 : 250
+        height: width
+        visible: !root.moving
+        color: root.connected ? Colors.successColor : Colors.priColor
+        strength: Colors.isDark ? 0.9 : 0.6
+    }
+
+    Rectangle {
+        id: disc
+        anchors.centerIn: parent
+        width: root.connected ? 128 : 168
+        height: width
+        radius: width / 2
+        border.width: root.idle ? 0 : 2
+        border.color: root.moving ? Qt.rgba(Colors.borderColor.r, Colors.borderColor.g, Colors.borderColor.b, 0.8)
+                                  : Qt.rgba(Colors.successColor.r, Colors.successColor.g, Colors.successColor.b, 0.55)
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: root.idle ? Qt.lighter(Colors.priColor, 1.18) : (root.connected ? "#FFFFFF" : Colors.surfaceColor) }
+            GradientStop { position: 1.0; color: root.idle ? Qt.darker(Colors.priColor, 1.45) : (root.connected ? (Colors.isDark ? "#D8E7F2" : "#EEF3F8") : Qt.darker(Colors.surfaceColor, Colors.isDark ? 1.25 : 1.04)) }
+        }
+
+        // Disconnected: the power mark.
+        Image {
+            anchors.centerIn: parent
+            width: 68
+            height: 68
+            visible: root.idle
+            source: "qrc:/Quillnet/assets/images/home/home_btn.png"
+            sourceSize: Qt.size(136, 136)
+            smooth: true
+        }
+
+        // Connected: the shield in the primary colour.
+        TintedImage {
+            anchors.centerIn: parent
+            width: 60
+            height: 60
+            visible: root.connected
+            source: "qrc:/Quillnet/assets/images/start_btn.png"
+            color: Colors.priColor
+        }
+
+        // Starting (blue) or stopping (orange).
+        Spinner {
+            anchors.centerIn: parent
+            width: 70
+            height: 70
+            visible: root.moving
+            running: root.seen && root.moving
+            color: root.kind === ConnectionBtn.StoppingSpinner ? Colors.warningColor : Colors.priColor
+        }
+
+        // 2. The idle shimmer: a bright diagonal band across the round face. A circle turned by
+        // 45° stays a circle, so its horizontal gradient becomes a diagonal band for free.
+        Rectangle {
+            id: shimmer
+            property real sweep: -2.0 // the band's position, -2 (off, left) to 2 (off, right)
+            readonly property real centre: 0.5 + sweep * 0.42
+            readonly property real half: 0.2
+            function alphaAt(x) { return 0.38 * Math.max(0, 1 - Math.abs(x - centre) / half) }
+            function clamp(x) { return Math.min(1, Math.max(0, x)) }
+
+            anchors.fill: parent
+            radius: width / 2
+            rotation: 45
+            visible: ctl.showShimmer && ctl.shimmerPlaying
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: shimmer.clamp(shimmer.centre - shimmer.half); color: Qt.rgba(1, 1, 1, shimmer.alphaAt(shimmer.clamp(shimmer.centre - shimmer.half))) }
+                GradientStop { position: shimmer.clamp(shimmer.centre); color: Qt.rgba(1, 1, 1, shimmer.alphaAt(shimmer.clamp(shimmer.centre))) }
+                GradientStop { position: shimmer.clamp(shimmer.centre + shimmer.half); color: Qt.rgba(1, 1, 1, shimmer.alphaAt(shimmer.clamp(shimmer.centre + shimmer.half))) }
+            }
+
+            NumberAnimation on sweep {
+                id: sweepAnimation
+                from: -2.0; to: 2.0
+                duration: ctl.shimmerSweepMs
+                easing.type: Easing.InOutCubic
+                running: ctl.shimmerPlaying && root.seen
+            }
+            Connections {
+                target: ctl
+                function onShimmerPlayingChanged() { if (!ctl.shimmerPlaying) shimmer.sweep = -2.0 }
+            }
+        }
+
+        // 3. The button itself: always enabled; a press runs one activation.
+        MouseArea {
+            objectName: "connectButton"
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: ctl.press()
+            onPressedChanged: disc.scale = pressed ? 0.96 : 1.0
+        }
+        Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+    }
+
+    // 4. The label, only while disconnected.
+    Text {
+        objectName: "smartRouteLabel"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: disc.bottom
+        anchors.topMargin: 26
+        visible: ctl.showLabel
+        text: "智能路由"
+        color: Colors.fontColor
+        opacity: 0.85
+        font.pixelSize: 15
+        font.letterSpacing: 2
+    }
+}

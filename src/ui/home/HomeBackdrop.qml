@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Shapes
+import Quillnet
+
+// The home page background. Light theme: the plain page colour. Dark theme: a deep diagonal
+// gradient with four quiet decoration layers (light streaks, breathing dots, lights flowing
+// along an S-curve, breathing glows). The layers show no state; they exist only in the dark
+// theme and only move while the window can be seen.
+Item {
+    id: root
+    readonly property bool dark: Colors.isDark
+
+    // The window's rounded face.
+    Shape {
+        anchors.fill: parent
+        ShapePath {
+            id: face
+            readonly property real r: 14
+            readonly property real w: root.width
+            readonly property real h: root.height
+            strokeWidth: -1
+            fillColor: root.dark ? "transparent" : Colors.themePageBackground
+            fillGradient: root.dark ? darkGradient : null
+            startX: r; startY: 0
+            PathLine { x: face.w - face.r; y: 0 }
+            PathArc { x: face.w; y: face.r; radiusX: face.r; radiusY: face.r }
+            PathLine { x: face.w; y: face.h - face.r }
+            PathArc { x: face.w - face.r; y: face.h; radiusX: face.r; radiusY: face.r }
+            PathLine { x: face.r; y: face.h }
+            PathArc { x: 0; y: face.h - face.r; radiusX: face.r; radiusY: face.r }
+            PathLine { x: 0; y: face.r }
+            PathArc { x: face.r; y: 0; radiusX: face.r; radiusY: face.r }
+        }
+        LinearGradient {
+            id: darkGradient
+            x1: 0; y1: 0
+            x2: root.width; y2: root.height
+            GradientStop { position: 0.0; color: "#0B1224" }
+            GradientStop { position: 0.5; color: "#0A0E1A" }
+            GradientStop { position: 1.0; color: "#101A33" }
+        }
+    }
+
+    Loader {
+        objectName: "homeDecoration"
+        anchors.fill: parent
+        active: root.dark
+        sourceComponent: decoration
+    }
+
+    Component {
+        id: decoration
+
+        Item {
+            id: deco
+            readonly property bool seen: AppVisibility.active
+            readonly property real w: width
+            readonly property real h: height
+            // The ambient clock (8 s, 0 → 1) and the pulse (3 s each way, 1.0 → 1.1).
+            property real ambient: 0
+            property real pulse: 1.0
+
+            NumberAnimation on ambient {
+                from: 0; to: 1
+                duration: 8000
+                loops: Animation.Infinite
+                running: deco.seen
+            }
+            SequentialAnimation on pulse {
+                loops: Animation.Infinite
+                running: deco.seen
+                NumberAnimation { from: 1.0; to: 1.1; duration: 3000; easing.type: Easing.InOutSine }
+                NumberAnimation { from: 1.1; to: 1.0; duration: 3000; easing.type: Easing.InOutSine }
+            }
+
+            // Glows: three soft discs breathing with the pulse.
+            Repeater {
+                model: [
+                    { x: 0.5, y: 0.45, size: 360, color: "#49BBD3", strength: 0.42 },
+                    { x: 0.08, y: 0.10, size: 260, color: "#4A90E2", strength: 0.34 },
+                    { x: 0.95, y: 0.86, size: 300, color: "#6C5CE7", strength: 0.30 }
+                ]
+                SoftGlow {
+                    required property var modelData
+                    x: modelData.x * deco.w - width / 2
+                    y: modelData.y * deco.h - height / 2
+                    width: modelData.size
+                    height: modelData.size
+                    color: modelData.color
+                    strength: modelData.strength
+                    scale: deco.pulse
+                }
+            }
+
+            // Light streaks gliding across the middle of the page.
+            Repeater {
+                model: [ { y: 0.36, offset: 0.0, len: 110 }, { y: 0.52, offset: 0.37, len: 80 }, { y: 0.68, offset: 0.71, len: 130 } ]
+                Rectangle {
+                    required property var modelData
+                    readonly property real t: (deco.ambient + modelData.offset) % 1
+                    width: modelData.len
+                    height: 1.5
+                    x: -width + t * (deco.w + width)
+                    y: modelData.y * deco.h
+                    opacity: Math.sin(t * Math.PI) * 0.8
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0.0; color: "#0049BBD3" }
+                        GradientStop { position: 0.8; color: "#CC7FE3F5" }
+                        GradientStop { position: 1.0; color: "#00FFFFFF" }
+                    }
+                }
+            }
+
+            // Dots at fixed places whose size and brightness breathe.
+            Repeater {
+                model: [ [0.14, 0.20], [0.86, 0.17], [0.10, 0.62], [0.91, 0.55], [0.26, 0.90], [0.75, 0.93] ]
+                Rectangle {
+                    required property var modelData
+                    required property int index
+                    readonly property real b: 0.5 + 0.5 * Math.sin(2 * Math.PI * (deco.ambient * 2 + index / 6))
+                    x: modelData[0] * deco.w - 3
+                    y: modelData[1] * deco.h - 3
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: "#8FE3F2"
+                    scale: 0.7 + 0.7 * b
+                    opacity: 0.18 + 0.5 * b
+                }
+            }
+
+            // Lights flowing along an S-curve through the page centre, each with a fading trail.
+            Path {
+                id: sCurve
+                startX: 0.02 * deco.w; startY: 0.22 * deco.h
+                PathCubic {
+                    x: 0.98 * deco.w; y: 0.80 * deco.h
+                    control1X: 1.12 * deco.w; control1Y: 0.28 * deco.h
+                    control2X: -0.12 * deco.w; control2Y: 0.72 * deco.h
+                }
+            }
+            Shape {
+                anchors.fill: parent
+                opacity: 0.10
+                ShapePath {
+                    strokeColor: "#49BBD3"
+                    strokeWidth: 1
+                    fillColor: "transparent"
+                    startX: sCurve.startX; startY: sCurve.startY
+                    PathCubic {
+                        x: 0.98 * deco.w; y: 0.80 * deco.h
+                        control1X: 1.12 * deco.w; control1Y: 0.28 * deco.h
+                        control2X: -0.12 * deco.w; control2Y: 0.72 * deco.h
+                    }
+                }
+            }
+            Repeater {
+                model: 3 * 6 // three lights, each a head and five trail points
+                Rectangle {
+                    required property int index
+                    readonly property int light: Math.floor(index / 6)
+                    readonly property int step: index % 6
+                    readonly property real head: (deco.ambient + light / 3) % 1
+                    readonly property real fade: Math.sin(head * Math.PI)
+                    PathInterpolator {
+                        id: at
+                        path: sCurve
+                        progress: Math.max(0, parent.head - parent.step * 0.014)
+                    }
+                    width: 7 - step
+                    height: width
+                    radius: width / 2
+                    x: at.x - width / 2
+                    y: at.y - height / 2
+                    color: step === 0 ? "#E6FBFF" : "#7FE3F5"
+                    opacity: fade * (step === 0 ? 0.9 : 0.55 * (1 - step / 6))
+                }
+            }
+        }
+    }
+}

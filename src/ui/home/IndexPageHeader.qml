@@ -1,0 +1,52 @@
+import QtQuick
+import Quillnet
+
+// The title strip: dragging it moves the window; close (stops the core first) and minimise.
+Item {
+    id: root
+    objectName: "indexPageHeader"
+    signal closeClicked()
+    implicitHeight: 48
+
+    MouseArea {
+        anchors.fill: parent
+        onPressed: if (Window.window) Window.window.startSystemMove()
+    }
+
+    Row {
+        x: 18
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+
+        Repeater {
+            model: [
+                { image: "close.png", name: "closeButton" },
+                { image: "offline.png", name: "minimizeButton" }
+            ]
+            Image {
+                id: button
+                required property var modelData
+                required property int index
+                objectName: modelData.name
+                width: 15
+                height: 15
+                source: "qrc:/Quillnet/assets/images/" + modelData.image
+                sourceSize: Qt.size(48, 48)
+                smooth: true
+                scale: hover.containsMouse ? 1.15 : 1.0
+                Behavior on scale { NumberAnimation { duration: 100 } }
+                MouseArea {
+                    id: hover
+                    anchors.fill: parent
+                    anchors.margins: -5
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        if (button.index === 0) root.closeClicked()
+                        else if (Window.window) Window.window.showMinimized()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import Quillnet
+
+// The live speeds: upload in green, download in blue, spaced evenly in one row.
+Item {
+    id: root
+    property string upload: "0.00 KB/s"
+    property string download: "0.00 KB/s"
+    readonly property color upColor: Colors.successColor
+    readonly property color downColor: Colors.isDark ? "#4A90E2" : "#2F6FD0"
+
+    implicitHeight: 44
+
+    Row {
+        anchors.fill: parent
+        Repeater {
+            model: [
+                { icon: "arrow_upward", text: root.upload, color: root.upColor, name: "uploadSpeed" },
+                { icon: "arrow_downward", text: root.download, color: root.downColor, name: "downloadSpeed" }
+            ]
+            Item {
+                required property var modelData
+                width: root.width / 2
+                height: root.height
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 24; height: 24; radius: 12
+                        color: Qt.rgba(modelData.color.r, modelData.color.g, modelData.color.b, 0.16)
+                        MaterialIcon {
+                            anchors.centerIn: parent
+                            name: modelData.icon
+                            size: 16
+                            color: modelData.color
+                        }
+                    }
+                    Text {
+                        objectName: modelData.name
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData.text
+                        color: modelData.color
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,123 @@
+#include "AppNotificationController.h"
+#include "AppStatsController.h"
+#include "AppWindow.h"
+#include "Dialogs.h"
+#include "GlobalService.h"
+#include "Navigator.h"
+#include "Overlay.h"
+#include "ServiceRegistry.h"
+#include "SpUtil.h"
+#include "TestSupport.h"
+#include "ThemeManager.h"
+
+#include <QLoggingCategory>
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using TestSupport::await;
+
+namespace {
+
+QStringList& qmlComplaints() {
+    static QStringList lines;
+    return lines;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+// Every warning that names one of our QML files counts as a fault of the view.
+void recordQmlComplaints(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/Quillnet/")))
+        qmlComplaints() << message;
+    if (previousHandler) previousHandler(type, context, message);
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+// The real main window with the real root view, offscreen, over the services the home page uses.
+class HomePageView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousHandler = qInstallMessageHandler(recordQmlComplaints);
+        await(SpUtil::getInstance());
+        ServiceRegistry::put(new GlobalService(qApp));
+        ServiceRegistry::put(new AppStatsController(qApp));
+        theme = ServiceRegistry::put(new ThemeManager(qApp));
+        ServiceRegistry::putLazy<AppNotificationController>([] { return new AppNotificationController(qApp); });
+        await(window.setWindow());
+        window.showMainApp();
+        ASSERT_TRUE(TestSupport::waitUntil([this] { return item("homePage") != nullptr; }));
+    }
+    void TearDown() override {
+        EXPECT_TRUE(qmlComplaints().isEmpty()) << qmlComplaints().join('\n').toStdString();
+        qInstallMessageHandler(previousHandler);
+    }
+
+    QQuickItem* item(const QString& name) { return findItem(window.window()->contentItem(), name); }
+    void click(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window.window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    AppWindow window;
+    ThemeManager* theme = nullptr;
+};
+
+} // namespace
+
+TEST_F(HomePageView, DecorationExistsOnlyInTheDarkTheme) {
+    auto* decoration = item("homeDecoration");
+    ASSERT_NE(decoration, nullptr);
+    EXPECT_TRUE(decoration->property("active").toBool());
+    EXPECT_NE(decoration->property("item").value<QObject*>(), nullptr);
+
+    await(theme->setThemeMode(ThemeManager::Light));
+    EXPECT_FALSE(decoration->property("active").toBool());
+    EXPECT_EQ(decoration->property("item").value<QObject*>(), nullptr);
+    EXPECT_TRUE(item("smartRouteLabel")->isVisible());
+}
+
+TEST_F(HomePageView, ShowsSpeedsAndTheAutomaticChoice) {
+    EXPECT_EQ(item("uploadSpeed")->property("text").toString(), "0.00 KB/s");
+    EXPECT_EQ(item("downloadSpeed")->property("text").toString(), "0.00 KB/s");
+    EXPECT_EQ(item("nodeCaption")->property("text").toString(), "自动连接");
+    EXPECT_TRUE(item("nodeLan")->isVisible());
+    EXPECT_FALSE(item("nodeFlag")->isVisible());
+}
+
+TEST_F(HomePageView, ConnectWithNobodySignedInOpensTheSignInPage) {
+    click(QStringLiteral("connectButton"));
+    EXPECT_EQ(Overlay::instance()->toasts(), QStringList{"请先登录"});
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return item("placeholderPage") != nullptr; }));
+    // The stack takes no input while its push transition plays.
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return !item("pageStack")->property("busy").toBool(); }));
+    click(QStringLiteral("placeholderBack"));
+    EXPECT_TRUE(TestSupport::waitUntil([] { return Navigator::instance()->pages().isEmpty(); }));
+    EXPECT_EQ(ServiceRegistry::find<GlobalService>()->connectionStatus(), "Stopped");
+}
+
+TEST_F(HomePageView, ForcedOfflineNoticeShowsTheMessageUntilAcknowledged) {
+    ServiceRegistry::find<AppNotificationController>()->setForceOfflineMessage(QStringLiteral("您的账号已在其他设备登录"));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return item("forceOfflineDialog") != nullptr; }));
+    EXPECT_EQ(item("forceOfflineMessage")->property("text").toString(), "您的账号已在其他设备登录");
+
+    // A tap on the dimmed area does nothing.
+    QTest::mouseClick(window.window(), Qt::LeftButton, {}, QPoint(10, 700));
+    TestSupport::spin(100);
+    EXPECT_EQ(Dialogs::instance()->openKinds().size(), 1);
+
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return item("forceOfflineDialog")->property("card").value<QQuickItem*>()->opacity() > 0.99; }));
+    click(QStringLiteral("forceOfflineOk"));
+    EXPECT_TRUE(TestSupport::waitUntil([] { return Dialogs::instance()->openKinds().isEmpty(); }));
+    EXPECT_TRUE(TestSupport::waitUntil([this] { return item("forceOfflineDialog") == nullptr; }));
+}
