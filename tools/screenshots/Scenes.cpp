@@ -2,6 +2,7 @@
 
 #include "AppNotificationController.h"
 #include "AppWindow.h"
+#include "ChangeProxyScenes.h"
 #include "Dialogs.h"
 #include "GlobalService.h"
 #include "ServiceRegistry.h"
@@ -53,5 +54,6 @@ std::vector<Scene> allScenes() {
          closeDialog},
         {QStringLiteral("dialog-new-version"), notice([](auto* n) { n->setShowNewVersion(true); }), closeDialog},
     };
+    for (Scene& scene : changeProxyScenes()) scenes.push_back(std::move(scene));
     return scenes;
 }
