@@ -2,7 +2,9 @@
 # The client's window against a bare frameless Qt Quick window with one animated disc, both on
 # the same virtual display and renderer: start to first frame, memory after 5 s, CPU share over
 # 10 s (visible and disconnected, visible and connected, hidden, minimised), and the time from
-# the connect click to "Started" against the stand-ins. Prints figures; asserts nothing.
+# the connect click to "Started" against the stand-ins. Runs once per scene graph renderer: the
+# software one the client picks on a machine without a graphics card, and OpenGL (here drawn by
+# Mesa on the processor). Prints figures; asserts nothing.
 # Usage: home_window.sh BUILD_DIR
 set -uo pipefail
 BUILD="$(cd "${1:?build dir}" && pwd)"
@@ -43,54 +45,64 @@ export QUILLNET_GEO_IPAPI="$ORIGIN/geo/ipapi" QUILLNET_GEO_IPAPICOM="$ORIGIN/geo
 export QUILLNET_GEO_IPINFO="$ORIGIN/geo/ipinfo" QUILLNET_GEO_CFTRACE="$ORIGIN/geo/cf"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:detect_odr_violation=0}"
 
-# The bare window.
-launch=$(date +%s%3N)
-"$BARE" 2>"$WORK/bare.log" &
-bare=$!
-pids+=($bare)
-wait_for "grep -q 'first frame' '$WORK/bare.log'" 30
-bare_frame=$(first_frame_ms "$WORK/bare.log" "first frame" "$launch")
-sleep 5
-bare_rss=$(rss_kb $bare)
-bare_cpu=$(cpu_share $bare 10)
-kill $bare
+measure() {
+    rm -rf "$WORK/data" "$WORK/config" "$WORK/cache"
+    # The bare window.
+    launch=$(date +%s%3N)
+    "$BARE" 2>"$WORK/bare.log" &
+    bare=$!
+    pids+=($bare)
+    wait_for "grep -q 'first frame' '$WORK/bare.log'" 30
+    bare_frame=$(first_frame_ms "$WORK/bare.log" "first frame" "$launch")
+    sleep 5
+    bare_rss=$(rss_kb $bare)
+    bare_cpu=$(cpu_share $bare 10)
+    kill $bare
 
-# The client, disconnected.
-launch=$(date +%s%3N)
-QUILLNET_AUTOMATION="$SOCK" "$BIN/quillnet" 2>"$WORK/client.log" >/dev/null &
-client=$!
-pids+=($client)
-wait_for "grep -q 'first home frame' '$WORK/client.log'" 60
-client_frame=$(first_frame_ms "$WORK/client.log" "window: first frame" "$launch")
-client_home=$(first_frame_ms "$WORK/client.log" "first home frame" "$launch")
-sleep 5
-client_rss=$(rss_kb $client)
-cpu_idle=$(cpu_share $client 10)
+    # The client, disconnected.
+    launch=$(date +%s%3N)
+    QUILLNET_AUTOMATION="$SOCK" "$BIN/quillnet" 2>"$WORK/client.log" >/dev/null &
+    client=$!
+    pids+=($client)
+    wait_for "grep -q 'first home frame' '$WORK/client.log'" 60
+    client_frame=$(first_frame_ms "$WORK/client.log" "window: first frame" "$launch")
+    client_home=$(first_frame_ms "$WORK/client.log" "first home frame" "$launch")
+    sleep 5
+    client_rss=$(rss_kb $client)
+    cpu_idle=$(cpu_share $client 10)
 
-# Connected.
-wait_for "curl -sf '$ORIGIN/__test/requests' | grep -q '/v1/auth/user'" 30
-click=$(date +%s%3N)
-ask click connectButton >/dev/null
-wait_for "ask status | grep -qx Started" 60
-connect_ms=$(( $(date +%s%3N) - click ))
-sleep 2
-cpu_connected=$(cpu_share $client 10)
+    # Connected.
+    wait_for "curl -sf '$ORIGIN/__test/requests' | grep -q '/v1/auth/user'" 30
+    click=$(date +%s%3N)
+    ask click connectButton >/dev/null
+    wait_for "ask status | grep -qx Started" 60
+    connect_ms=$(( $(date +%s%3N) - click ))
+    sleep 2
+    cpu_connected=$(cpu_share $client 10)
 
-# Out of sight.
-ask hide >/dev/null; sleep 1
-cpu_hidden=$(cpu_share $client 10)
-ask show >/dev/null; ask minimize >/dev/null; sleep 1
-cpu_minimized=$(cpu_share $client 10)
-ask show >/dev/null
-ask click connectButton >/dev/null
-wait_for "ask status | grep -qx Stopped" 30
+    # Out of sight.
+    ask hide >/dev/null; sleep 1
+    cpu_hidden=$(cpu_share $client 10)
+    ask show >/dev/null; ask minimize >/dev/null; sleep 1
+    cpu_minimized=$(cpu_share $client 10)
+    ask show >/dev/null
+    ask click connectButton >/dev/null
+    wait_for "ask status | grep -qx Stopped" 30
+    kill $client
+    wait $client 2>/dev/null
 
-printf '%-44s %12s %12s\n' "" "bare window" "Quillnet"
-printf '%-44s %12s %12s\n' "start to first frame (ms)" "$bare_frame" "$client_frame"
-printf '%-44s %12s %12s\n' "start to first home-page frame (ms)" "-" "$client_home"
-printf '%-44s %12s %12s\n' "memory after 5 s (VmRSS, MiB)" "$((bare_rss / 1024))" "$((client_rss / 1024))"
-printf '%-44s %12s %12s\n' "CPU, visible, disconnected (% of a core)" "$bare_cpu" "$cpu_idle"
-printf '%-44s %12s %12s\n' "CPU, visible, connected (% of a core)" "-" "$cpu_connected"
-printf '%-44s %12s %12s\n' "CPU, hidden (% of a core)" "-" "$cpu_hidden"
-printf '%-44s %12s %12s\n' "CPU, minimised (% of a core)" "-" "$cpu_minimized"
-printf '%-44s %12s %12s\n' "connect click to Started (ms)" "-" "$connect_ms"
+    echo "-- scene graph renderer: $QT_QUICK_BACKEND"
+    printf '%-44s %12s %12s\n' "" "bare window" "Quillnet"
+    printf '%-44s %12s %12s\n' "start to first frame (ms)" "$bare_frame" "$client_frame"
+    printf '%-44s %12s %12s\n' "start to first home-page frame (ms)" "-" "$client_home"
+    printf '%-44s %12s %12s\n' "memory after 5 s (VmRSS, MiB)" "$((bare_rss / 1024))" "$((client_rss / 1024))"
+    printf '%-44s %12s %12s\n' "CPU, visible, disconnected (% of a core)" "$bare_cpu" "$cpu_idle"
+    printf '%-44s %12s %12s\n' "CPU, visible, connected (% of a core)" "-" "$cpu_connected"
+    printf '%-44s %12s %12s\n' "CPU, hidden (% of a core)" "-" "$cpu_hidden"
+    printf '%-44s %12s %12s\n' "CPU, minimised (% of a core)" "-" "$cpu_minimized"
+    printf '%-44s %12s %12s\n' "connect click to Started (ms)" "-" "$connect_ms"
+}
+
+for backend in software rhi; do
+    QT_QUICK_BACKEND=$backend measure
+done

@@ -73,21 +73,25 @@ QCoro::Task<bool> UserController::loginByUUID() {
 }
 
 QCoro::Task<> UserController::setLogin(LoginInfo info) {
+    GlobalService* global = globalService();
+    const bool coreRanBefore = global && global->proxyEnabled();
     Log::registerSecret(info.token);
     Log::debug(QStringLiteral("setLogin: ") + toQString(info.toJsonWithoutToken().dump()));
     co_await CacheUtils::cacheLoginInfo(info);
     m_loginInfo = info;
     setSession(true, info.token);
     co_await _fetchUserInfo();
-    QTimer::singleShot(Timing::scaled(Timing::kLoginEventAfterSession), this, [this] { announceSession(); });
+    QTimer::singleShot(Timing::scaled(Timing::kLoginEventAfterSession), this, [this, coreRanBefore] { announceSession(coreRanBefore); });
     if (GlobalService* global = globalService()) global->eventBus()->fire<UpdateUserInfoEvent>();
 }
 
-// A session that begins while the core runs must not keep the old session's traffic going.
-QCoro::Task<> UserController::announceSession() {
+// A session that begins while the core runs must not keep the old session's traffic going. A
+// connection made after the session began (a user who presses connect right after the sign-in
+// at start-up) belongs to the new session and stays.
+QCoro::Task<> UserController::announceSession(bool coreRanBefore) {
     GlobalService* global = globalService();
     if (!global) co_return; // too early in start-up: no core runs and nobody listens yet
-    co_await stopCoreIfRunning(global);
+    if (coreRanBefore) co_await stopCoreIfRunning(global);
     global->eventBus()->fire<LoginEvent>();
 }
 

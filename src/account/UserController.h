@@ -67,7 +67,7 @@ Q_SIGNALS:
 private:
     void setSession(bool isLogin, const QString& token);
     void setUserInfo(UserInfo info);
-    QCoro::Task<> announceSession();
+    QCoro::Task<> announceSession(bool coreRanBefore);
     QCoro::Task<> signInAgain();
     // nullptr while the app-wide service is not registered yet (early in start-up).
     static GlobalService* globalService();

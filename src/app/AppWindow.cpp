@@ -8,9 +8,31 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QScreen>
 
 AppWindow::AppWindow(QObject* parent) : QObject(parent) { m_engine.addImportPath(QStringLiteral("qrc:/")); }
+
+void AppWindow::chooseRenderer() {
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) return;
+#ifdef Q_OS_LINUX
+    QByteArray renderer;
+    QOpenGLContext context;
+    QOffscreenSurface surface;
+    surface.create();
+    if (context.create() && context.makeCurrent(&surface)) {
+        renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+        context.doneCurrent();
+    }
+    const bool inSoftware = renderer.isEmpty() || renderer.contains("llvmpipe") || renderer.contains("softpipe") ||
+                            renderer.contains("swrast") || renderer.contains("Software Rasterizer");
+    Log::info(QStringLiteral("window: OpenGL renderer \"%1\", scene graph %2")
+                  .arg(QString::fromLatin1(renderer), inSoftware ? QStringLiteral("software") : QStringLiteral("default")));
+    if (inSoftware) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+#endif
+}
 
 QCoro::Task<> AppWindow::setWindow() {
     // The backdrop shown until the root view arrives follows the stored appearance, so a user
@@ -19,6 +41,7 @@ QCoro::Task<> AppWindow::setWindow() {
     const qint64 mode = SpUtil::getData<qint64>(QStringLiteral("theme_mode"), ThemeManager::Dark);
     const bool dark = mode == ThemeManager::Dark || mode < 0 || mode > 2 ||
                       (mode == ThemeManager::System && ThemeManager::systemPrefersDark());
+    chooseRenderer();
     m_engine.setInitialProperties({{QStringLiteral("backdropDark"), dark}});
     m_engine.load(QUrl(QStringLiteral("qrc:/Quillnet/app/AppWindow.qml")));
     if (m_engine.rootObjects().isEmpty()) throw std::runtime_error("the main window could not be created");

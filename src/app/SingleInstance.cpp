@@ -32,8 +32,13 @@ QString SingleInstance::serverName() {
 
 QCoro::Task<bool> SingleInstance::handOffToRunning(QString name) {
     auto socket = std::make_unique<QLocalSocket>();
-    if (!co_await qCoro(socket.get()).connectToServer(name, QIODevice::ReadWrite, std::chrono::milliseconds(kConnectMs)))
-        co_return false;
+    // A local connection is settled at once in nearly every case. Only a pending one is awaited:
+    // the awaitable connect waits out its whole time-out when nobody listens, which would delay
+    // every ordinary start.
+    socket->connectToServer(name, QIODevice::ReadWrite);
+    if (socket->state() == QLocalSocket::ConnectingState)
+        co_await qCoro(socket.get()).waitForConnected(std::chrono::milliseconds(kConnectMs));
+    if (socket->state() != QLocalSocket::ConnectedState) co_return false;
     socket->write(kShowRequest);
     co_await qCoro(socket.get()).waitForBytesWritten(std::chrono::milliseconds(kConnectMs));
     socket->disconnectFromServer();

@@ -139,6 +139,28 @@ TEST_F(SupervisorTest, ConnectSelectMeasureCarryTrafficAndStop) {
     EXPECT_FALSE(readFile(Log::filePath()).contains(QString::fromStdString(secret)));
 }
 
+// A new session ends the connection of the session before it, but not one made after it began.
+TEST_F(SupervisorTest, ANewSessionEndsOnlyTheConnectionOfTheSessionBefore) {
+    await(global->listenCoreConnection()); // the session reaches the core through the global service
+    CoreService* running = global->coreService();
+    ASSERT_NE(running, nullptr);
+    const LoginInfo session = user->loginInfo();
+    const int announceMs = Timing::scaled(Timing::kLoginEventAfterSession);
+
+    ASSERT_TRUE(await(running->start()));
+    await(user->setLogin(session));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return global->connectionStatus() == ConnectionStatus::Stopped; }, 20 * announceMs));
+    EXPECT_FALSE(global->proxyEnabled());
+
+    QCoro::Task<> signIn = user->setLogin(session);
+    ASSERT_TRUE(await(running->start()));
+    await(std::move(signIn));
+    TestSupport::spin(3 * announceMs);
+    EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Started);
+    EXPECT_TRUE(global->proxyEnabled());
+    await(running->stop());
+}
+
 TEST_F(SupervisorTest, TheInboundRewriteOnDisk) {
     struct Case {
         const char* name;

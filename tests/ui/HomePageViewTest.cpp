@@ -1,5 +1,6 @@
 #include "AppNotificationController.h"
 #include "AppStatsController.h"
+#include "AppVisibility.h"
 #include "AppWindow.h"
 #include "Dialogs.h"
 #include "GlobalService.h"
@@ -85,6 +86,25 @@ TEST_F(HomePageView, DecorationExistsOnlyInTheDarkTheme) {
     EXPECT_FALSE(decoration->property("active").toBool());
     EXPECT_EQ(decoration->property("item").value<QObject*>(), nullptr);
     EXPECT_TRUE(item("smartRouteLabel")->isVisible());
+}
+
+// The decoration moves on the picture clock, which stands still while the window is out of sight.
+TEST_F(HomePageView, TheDecorationStandsStillWhileTheWindowIsHidden) {
+    QObject* decoration = item("homeDecoration")->property("item").value<QObject*>();
+    ASSERT_NE(decoration, nullptr);
+    const auto ambient = [decoration] { return decoration->property("ambient").toDouble(); };
+    const double shown = ambient();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return ambient() != shown; }, 1000)) << "moves while shown";
+
+    window.hideApp();
+    EXPECT_FALSE(AppVisibility::instance()->active());
+    const double hidden = ambient();
+    TestSupport::spin(5 * AppVisibility::kPictureFrameMs);
+    EXPECT_EQ(ambient(), hidden);
+
+    window.showApp();
+    EXPECT_TRUE(AppVisibility::instance()->active());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return ambient() != hidden; }, 1000)) << "moves again once shown";
 }
 
 TEST_F(HomePageView, ShowsSpeedsAndTheAutomaticChoice) {

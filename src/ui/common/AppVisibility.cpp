@@ -3,6 +3,13 @@
 #include <QJSEngine>
 #include <QWindow>
 
+AppVisibility::AppVisibility(QObject* parent) : QObject(parent) {
+    m_pictureTick.setInterval(kPictureFrameMs);
+    connect(&m_pictureTick, &QTimer::timeout, this, &AppVisibility::tick);
+    m_since.start();
+    m_pictureTick.start();
+}
+
 AppVisibility* AppVisibility::instance() {
     static AppVisibility* visibility = new AppVisibility(nullptr);
     return visibility;
@@ -28,5 +35,16 @@ void AppVisibility::update() {
     }
     if (active == m_active) return;
     m_active = active;
+    if (active) {
+        m_pictureTick.start();
+    } else {
+        m_pictureTick.stop();
+    }
     Q_EMIT activeChanged();
+}
+
+void AppVisibility::tick() {
+    // Follows real time, so motion keeps its speed when a tick comes late.
+    m_clock = double(m_since.elapsed());
+    Q_EMIT pictureClockChanged();
 }

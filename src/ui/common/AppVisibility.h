@@ -1,22 +1,32 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
 class QWindow;
 
-// Whether the main window can be seen at all. Everything that only serves the picture
-// (decoration, ripples, shimmer, spinners) binds its `running` to `active`, so a window that
-// sits hidden in the tray or minimised costs no CPU.
+// Whether the main window can be seen at all, and the clock the decorative motion runs on.
+//
+// Everything that only serves the picture (decoration, ripples, shimmer) derives its phase from
+// `pictureClock` instead of running an animation of its own. The clock advances 25 times a
+// second and only while the window can be seen: without a graphics card every frame repaints
+// the whole window, so slow ornaments at the display's full rate would cost a large share of a
+// core, and a window hidden in the tray or minimised costs nothing at all. Short feedback
+// animations (a press, a spinner) keep the display's rate and bind `running` to `active`.
 class AppVisibility : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool active READ active NOTIFY activeChanged)
+    Q_PROPERTY(double pictureClock READ pictureClock NOTIFY pictureClockChanged)
 public:
+    static constexpr int kPictureFrameMs = 40;
+
     static AppVisibility* instance();
     static AppVisibility* create(QQmlEngine*, QJSEngine*);
 
@@ -24,16 +34,23 @@ public:
     // so view logic runs the same in tests that have no window.
     void track(QWindow* window);
     bool active() const { return m_active; }
+    // Milliseconds since the clock was made; stands still while the window cannot be seen.
+    double pictureClock() const { return m_clock; }
 
 Q_SIGNALS:
     void activeChanged();
+    void pictureClockChanged();
 
 private:
     // No default constructor on purpose: QML would build its own instance instead of calling create().
-    explicit AppVisibility(QObject* parent) : QObject(parent) {}
+    explicit AppVisibility(QObject* parent);
     void update();
+    void tick();
 
     QPointer<QWindow> m_window;
     QMetaObject::Connection m_connection;
     bool m_active = true;
+    QTimer m_pictureTick;
+    QElapsedTimer m_since;
+    double m_clock = 0;
 };

@@ -12,18 +12,9 @@ NotificationFrame {
 
     property string message: ""
     readonly property color red: Colors.errorColor
-    readonly property bool seen: AppVisibility.active
-    // The 2 s clock (0 → 1) and its pulse (0.8 → 1.2).
-    property real clock: 0
-    property real pulse: 0.8
-
-    NumberAnimation on clock { from: 0; to: 1; duration: 2000; loops: Animation.Infinite; running: frame.seen }
-    SequentialAnimation on pulse {
-        loops: Animation.Infinite
-        running: frame.seen
-        NumberAnimation { from: 0.8; to: 1.2; duration: 1000; easing.type: Easing.InOutSine }
-        NumberAnimation { from: 1.2; to: 0.8; duration: 1000; easing.type: Easing.InOutSine }
-    }
+    // The 2 s clock (0 → 1) and its pulse (0.8 → 1.2 → 0.8).
+    readonly property real clock: (AppVisibility.pictureClock % 2000) / 2000
+    readonly property real pulse: 1.0 - 0.2 * Math.cos(2 * Math.PI * clock)
 
     Item {
         width: frame.cardWidth

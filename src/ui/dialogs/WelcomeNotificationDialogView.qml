@@ -9,17 +9,9 @@ NotificationFrame {
     cardWidth: 372
 
     readonly property color accent: Colors.isDark ? "#22D3EE" : Colors.priColor
-    readonly property bool seen: AppVisibility.active
-    property real ambient: 0
-    property real pulse: 1.0
-
-    NumberAnimation on ambient { from: 0; to: 1; duration: 8000; loops: Animation.Infinite; running: frame.seen }
-    SequentialAnimation on pulse {
-        loops: Animation.Infinite
-        running: frame.seen
-        NumberAnimation { from: 1.0; to: 1.1; duration: 3000; easing.type: Easing.InOutSine }
-        NumberAnimation { from: 1.1; to: 1.0; duration: 3000; easing.type: Easing.InOutSine }
-    }
+    // The home page's clocks: ambient (8 s, 0 → 1) and pulse (6 s, breathing 1.0 → 1.1 → 1.0).
+    readonly property real ambient: (AppVisibility.pictureClock % 8000) / 8000
+    readonly property real pulse: 1.05 - 0.05 * Math.cos(2 * Math.PI * (AppVisibility.pictureClock % 6000) / 6000)
 
     WelcomeNotificationDialog {
         id: logic

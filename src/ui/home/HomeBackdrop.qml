@@ -5,7 +5,7 @@ import Quillnet
 // The home page background. Light theme: the plain page colour. Dark theme: a deep diagonal
 // gradient with four quiet decoration layers (light streaks, breathing dots, lights flowing
 // along an S-curve, breathing glows). The layers show no state; they exist only in the dark
-// theme and only move while the window can be seen.
+// theme and only move while the window can be seen (they run on the picture clock).
 Item {
     id: root
     readonly property bool dark: Colors.isDark
@@ -53,25 +53,15 @@ Item {
 
         Item {
             id: deco
-            readonly property bool seen: AppVisibility.active
             readonly property real w: width
             readonly property real h: height
-            // The ambient clock (8 s, 0 → 1) and the pulse (3 s each way, 1.0 → 1.1).
-            property real ambient: 0
-            property real pulse: 1.0
-
-            NumberAnimation on ambient {
-                from: 0; to: 1
-                duration: 8000
-                loops: Animation.Infinite
-                running: deco.seen
-            }
-            SequentialAnimation on pulse {
-                loops: Animation.Infinite
-                running: deco.seen
-                NumberAnimation { from: 1.0; to: 1.1; duration: 3000; easing.type: Easing.InOutSine }
-                NumberAnimation { from: 1.1; to: 1.0; duration: 3000; easing.type: Easing.InOutSine }
-            }
+            // The ambient clock (8 s, 0 → 1) and the pulse (6 s, breathing 1.0 → 1.1 → 1.0).
+            readonly property real clock: AppVisibility.pictureClock
+            readonly property real ambient: (clock % 8000) / 8000
+            // The glows are large, so the pulse moves in steps of 200 ms: far too small to see on a
+            // soft edge, and five repaints of them a second instead of twenty-five.
+            readonly property real pulseClock: Math.floor(clock / 200) * 200
+            readonly property real pulse: 1.05 - 0.05 * Math.cos(2 * Math.PI * (pulseClock % 6000) / 6000)
 
             // Glows: three soft discs breathing with the pulse.
             Repeater {

@@ -7,14 +7,8 @@ Item {
     id: root
     property color color: Colors.priColor
     property bool running: true
-    property real phase: 0
-
-    NumberAnimation on phase {
-        from: 0; to: 1
-        duration: 1400
-        loops: Animation.Infinite
-        running: root.running && root.visible
-    }
+    // One 1400 ms cycle on the picture clock; held still (and not even read) while not running.
+    readonly property real phase: running && visible ? (AppVisibility.pictureClock % 1400) / 1400 : 0
 
     Repeater {
         model: 4

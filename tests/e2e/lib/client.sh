@@ -23,6 +23,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    cp "$WORK/client.log" "$ARTIFACTS/$(basename "$0" .sh).client.log" 2>/dev/null
     echo "--- client log (tail)" >&2
     tail -n 40 "$WORK/client.log" >&2
     echo "--- start-up log" >&2
