@@ -27,6 +27,8 @@ ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
 # CPU share of one core, in percent, over $2 seconds.
 cpu_share() { local a b; a=$(ticks "$1"); sleep "$2"; b=$(ticks "$1"); awk -v a="$a" -v b="$b" -v hz="$HZ" -v s="$2" 'BEGIN { printf "%.2f", 100 * (b - a) / (hz * s) }'; }
+row() { printf '%-44s %12s %12s %8s\n' "$1" "$2" "$3" "${4:-}"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 > 0 && a ~ /^[0-9.]+$/) printf "%.2fx", a / b; else print "?" }'; }
 first_frame_ms() { # $1 log file, $2 pattern, $3 launch time
     local at; at=$(sed -n "s/.*$2 at \([0-9]*\).*/\1/p" "$1" | head -n1); [ -n "$at" ] && echo $((at - $3)) || echo "?"
 }
@@ -92,15 +94,15 @@ measure() {
     wait $client 2>/dev/null
 
     echo "-- scene graph renderer: $QT_QUICK_BACKEND"
-    printf '%-44s %12s %12s\n' "" "bare window" "Quillnet"
-    printf '%-44s %12s %12s\n' "start to first frame (ms)" "$bare_frame" "$client_frame"
-    printf '%-44s %12s %12s\n' "start to first home-page frame (ms)" "-" "$client_home"
-    printf '%-44s %12s %12s\n' "memory after 5 s (VmRSS, MiB)" "$((bare_rss / 1024))" "$((client_rss / 1024))"
-    printf '%-44s %12s %12s\n' "CPU, visible, disconnected (% of a core)" "$bare_cpu" "$cpu_idle"
-    printf '%-44s %12s %12s\n' "CPU, visible, connected (% of a core)" "-" "$cpu_connected"
-    printf '%-44s %12s %12s\n' "CPU, hidden (% of a core)" "-" "$cpu_hidden"
-    printf '%-44s %12s %12s\n' "CPU, minimised (% of a core)" "-" "$cpu_minimized"
-    printf '%-44s %12s %12s\n' "connect click to Started (ms)" "-" "$connect_ms"
+    row "" "bare window" "Quillnet" "ratio"
+    row "start to first frame (ms)" "$bare_frame" "$client_frame" "$(ratio "$client_frame" "$bare_frame")"
+    row "start to first home-page frame (ms)" "-" "$client_home"
+    row "memory after 5 s (VmRSS, MiB)" "$((bare_rss / 1024))" "$((client_rss / 1024))" "$(ratio "$client_rss" "$bare_rss")"
+    row "CPU, visible, disconnected (% of a core)" "$bare_cpu" "$cpu_idle" "$(ratio "$cpu_idle" "$bare_cpu")"
+    row "CPU, visible, connected (% of a core)" "-" "$cpu_connected" "$(ratio "$cpu_connected" "$bare_cpu")"
+    row "CPU, hidden (% of a core)" "-" "$cpu_hidden"
+    row "CPU, minimised (% of a core)" "-" "$cpu_minimized"
+    row "connect click to Started (ms)" "-" "$connect_ms"
 }
 
 for backend in software rhi; do

@@ -1,6 +1,7 @@
 #include "AppStartup.h"
 
 #include "ApiHostProvider.h"
+#include "AppFonts.h"
 #include "AppNotificationController.h"
 #include "AppStatsController.h"
 #include "AppWindow.h"
@@ -80,6 +81,9 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
         AutomationChannel::openIfRequested(window);
         co_await tray->initSystemTray();
         co_await initAppService();
+        // The fonts are first needed by the root view. Loading them here, after the services
+        // have had the event loop for their start, keeps them off the window's first frame.
+        AppFonts::load();
         window->showMainApp();
     } catch (const std::exception& e) {
         Log::error(QStringLiteral("start-up failed: ") + QString::fromUtf8(e.what()));

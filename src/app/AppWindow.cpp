@@ -7,10 +7,8 @@
 
 #include <QCursor>
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QScreen>
 
 AppWindow::AppWindow(QObject* parent) : QObject(parent) { m_engine.addImportPath(QStringLiteral("qrc:/")); }
@@ -18,18 +16,15 @@ AppWindow::AppWindow(QObject* parent) : QObject(parent) { m_engine.addImportPath
 void AppWindow::chooseRenderer() {
     if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) return;
 #ifdef Q_OS_LINUX
-    QByteArray renderer;
-    QOpenGLContext context;
-    QOffscreenSurface surface;
-    surface.create();
-    if (context.create() && context.makeCurrent(&surface)) {
-        renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-        context.doneCurrent();
-    }
-    const bool inSoftware = renderer.isEmpty() || renderer.contains("llvmpipe") || renderer.contains("softpipe") ||
-                            renderer.contains("swrast") || renderer.contains("Software Rasterizer");
-    Log::info(QStringLiteral("window: OpenGL renderer \"%1\", scene graph %2")
-                  .arg(QString::fromLatin1(renderer), inSoftware ? QStringLiteral("software") : QStringLiteral("default")));
+    // Without a render node there is no graphics card to draw with. Asking OpenGL itself would
+    // load the whole software rasteriser just to learn that: a sixth of a second and 50 MB.
+    const bool noCard = QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+    const bool forced = qEnvironmentVariableIntValue("LIBGL_ALWAYS_SOFTWARE") != 0;
+    const bool inSoftware = noCard || forced;
+    Log::info(QStringLiteral("window: %1, scene graph %2")
+                  .arg(noCard ? QStringLiteral("no graphics card") : forced ? QStringLiteral("software OpenGL asked for")
+                                                                          : QStringLiteral("graphics card"),
+                       inSoftware ? QStringLiteral("software") : QStringLiteral("default")));
     if (inSoftware) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 #endif
 }

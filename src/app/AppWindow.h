@@ -19,10 +19,10 @@ public:
     explicit AppWindow(QObject* parent = nullptr);
 
     QCoro::Task<> setWindow();
-    // Picks the scene graph renderer before the window exists: where OpenGL is drawn by the
-    // processor (no graphics card: virtual machines, remote desktops), the software renderer,
-    // which repaints only what changed instead of the whole window on every frame. An explicit
-    // QT_QUICK_BACKEND or QSG_RHI_BACKEND is left to decide.
+    // Picks the scene graph renderer before the window exists: where OpenGL would be drawn by
+    // the processor (no graphics card: virtual machines, remote desktops), the software
+    // renderer, which repaints only what changed instead of the whole window on every frame.
+    // An explicit QT_QUICK_BACKEND or QSG_RHI_BACKEND is left to decide.
     static void chooseRenderer();
     // Puts the root view into the window (after the services are registered).
     void showMainApp();

@@ -1,4 +1,3 @@
-#include "AppFonts.h"
 #include "AppStartup.h"
 #include "AppWindow.h"
 #include "Logger.h"
@@ -24,7 +23,6 @@ int main(int argc, char* argv[]) {
 
     Log::install(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("logs")));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    AppFonts::load();
 
     AppWindow window;
     SystemTray tray(&window);
