@@ -8,16 +8,26 @@
 
 namespace AppFonts {
 
-void load() {
-    QString textFamily;
-    for (const char* file : {":/Quillnet/assets/fonts/wqy-microhei.ttc", ":/Quillnet/assets/fonts/MaterialIcons-Regular.ttf"}) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-        if (id < 0) {
-            Log::warning(QStringLiteral("font not loaded: ") + QString::fromLatin1(file));
-            continue;
-        }
-        if (textFamily.isEmpty()) textFamily = QFontDatabase::applicationFontFamilies(id).value(0);
+namespace {
+const QString kTextFamily = QStringLiteral("WenQuanYi Micro Hei");
+
+// Registers a font of the resources; its first family, or empty when it does not load.
+QString addBundled(const char* file) {
+    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    if (id < 0) {
+        Log::warning(QStringLiteral("font not loaded: ") + QString::fromLatin1(file));
+        return {};
     }
+    return QFontDatabase::applicationFontFamilies(id).value(0);
+}
+} // namespace
+
+void load() {
+    // Qt reads a bundled font whole into memory (5 MB for the text face): where the system
+    // already has the same face, that copy serves.
+    QString textFamily = kTextFamily;
+    if (!QFontDatabase::hasFamily(kTextFamily)) textFamily = addBundled(":/Quillnet/assets/fonts/wqy-microhei.ttc");
+    addBundled(":/Quillnet/assets/fonts/MaterialIcons-Regular.ttf");
     if (!textFamily.isEmpty()) {
         QFont font(textFamily);
         font.setPixelSize(14);

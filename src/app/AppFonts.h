@@ -1,7 +1,8 @@
 #pragma once
 
-// Registers the fonts carried in the resources (the CJK text face and the icon font) and makes
-// the CJK face the default, so texts look the same on every machine.
+// Makes the CJK text face the default, so texts look the same on every machine, and registers
+// the icon font. Both are carried in the resources; the text face is taken from the system
+// where it is installed.
 namespace AppFonts {
 void load();
 }
