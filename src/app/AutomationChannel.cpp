@@ -3,6 +3,7 @@
 #include "AppWindow.h"
 #include "GlobalService.h"
 #include "Logger.h"
+#include "QuickItems.h"
 #include "ServiceRegistry.h"
 
 #include <QCoreApplication>
@@ -14,14 +15,6 @@
 #include <QQuickItem>
 
 namespace {
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
 void sendMouse(QQuickWindow* window, QEvent::Type type, QPointF at) {
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
     QMouseEvent event(type, at, window->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier,
@@ -73,7 +66,7 @@ QString AutomationChannel::handle(const QString& command) {
     if (verb == QLatin1String("minimize")) return window->showMinimized(), QStringLiteral("ok");
     if (verb == QLatin1String("grab"))
         return window->grabWindow().save(arg) ? QStringLiteral("ok") : QStringLiteral("error cannot save");
-    QQuickItem* item = findItem(window->contentItem(), arg);
+    QQuickItem* item = QuickItems::find(window->contentItem(), arg);
     if (!item) return QStringLiteral("missing");
     if (verb == QLatin1String("text")) return item->property("text").toString();
     if (verb == QLatin1String("visible")) return item->isVisible() ? QStringLiteral("true") : QStringLiteral("false");

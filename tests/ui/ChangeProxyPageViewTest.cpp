@@ -3,6 +3,7 @@
 #include "GlobalService.h"
 #include "Navigator.h"
 #include "ProxyNodeController.h"
+#include "QuickItems.h"
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
 #include "TestSupport.h"
@@ -19,14 +20,6 @@ using TestSupport::await;
 namespace {
 
 const char* kConfig = R"({"outbounds":[{"type":"selector","tag":"select","outbounds":["ALL-auto","CN-auto","US-auto","HK-auto","JP-auto"]}]})";
-
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) return found;
-    }
-    return nullptr;
-}
 
 QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<missing>"); }
 
@@ -50,22 +43,22 @@ TEST(ChangeProxyPageView, ShowsRegionsRedrawsFiguresAndPassesTapsOn) {
     view.show();
     QQuickItem* root = view.rootObject();
 
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return findItem(root, "premiumNodeItem_US") != nullptr; }));
-    EXPECT_FALSE(findItem(root, "nodeListSpinner")->isVisible());
-    EXPECT_EQ(findItem(root, "premiumNodeItem_CN"), nullptr);
-    EXPECT_EQ(textOf(findItem(root, "autoSubtitle")), "已优化至最佳节点");
-    EXPECT_EQ(textOf(findItem(root, "headerPrivacyLine")), "保护隐私 • 专线优化");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return QuickItems::find(root, "premiumNodeItem_US") != nullptr; }));
+    EXPECT_FALSE(QuickItems::find(root, "nodeListSpinner")->isVisible());
+    EXPECT_EQ(QuickItems::find(root, "premiumNodeItem_CN"), nullptr);
+    EXPECT_EQ(textOf(QuickItems::find(root, "autoSubtitle")), "已优化至最佳节点");
+    EXPECT_EQ(textOf(QuickItems::find(root, "headerPrivacyLine")), "保护隐私 • 专线优化");
 
-    QQuickItem* hk = findItem(root, "premiumNodeItem_HK");
+    QQuickItem* hk = QuickItems::find(root, "premiumNodeItem_HK");
     ASSERT_NE(hk, nullptr);
-    EXPECT_EQ(textOf(findItem(hk, "nodeLatency_HK")), "58 ms");
-    EXPECT_EQ(textOf(findItem(hk, "nodeLoad_HK")), "Load: 28%");
-    EXPECT_TRUE(findItem(hk, "nodeBadge_HK")->isVisible());
+    EXPECT_EQ(textOf(QuickItems::find(hk, "nodeLatency_HK")), "58 ms");
+    EXPECT_EQ(textOf(QuickItems::find(hk, "nodeLoad_HK")), "Load: 28%");
+    EXPECT_TRUE(QuickItems::find(hk, "nodeBadge_HK")->isVisible());
 
     global->nodeDelays()->set(QStringLiteral("HK-auto"), 460);
-    EXPECT_EQ(textOf(findItem(hk, "nodeLatency_HK")), "460 ms");
-    EXPECT_EQ(textOf(findItem(hk, "nodeLoad_HK")), "Load: 30%");
-    EXPECT_FALSE(findItem(hk, "nodeBadge_HK")->isVisible());
+    EXPECT_EQ(textOf(QuickItems::find(hk, "nodeLatency_HK")), "460 ms");
+    EXPECT_EQ(textOf(QuickItems::find(hk, "nodeLoad_HK")), "Load: 30%");
+    EXPECT_FALSE(QuickItems::find(hk, "nodeBadge_HK")->isVisible());
 
     // Nobody is signed in here, so a tap on a region asks for the sign-in page.
     const QPointF centre = hk->mapToScene(QPointF(hk->width() / 2, hk->height() / 2));

@@ -6,6 +6,7 @@
 #include "GlobalService.h"
 #include "Navigator.h"
 #include "Overlay.h"
+#include "QuickItems.h"
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
 #include "TestSupport.h"
@@ -35,14 +36,6 @@ void recordQmlComplaints(QtMsgType type, const QMessageLogContext& context, cons
     if (previousHandler) previousHandler(type, context, message);
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
 // The real main window with the real root view, offscreen, over the services the home page uses.
 class HomePageView : public ::testing::Test {
 protected:
@@ -62,7 +55,7 @@ protected:
         qInstallMessageHandler(previousHandler);
     }
 
-    QQuickItem* item(const QString& name) { return findItem(window.window()->contentItem(), name); }
+    QQuickItem* item(const QString& name) { return QuickItems::find(window.window()->contentItem(), name); }
     void click(const QString& name) {
         QQuickItem* target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
