@@ -167,8 +167,10 @@ TEST_F(ConnectionBtnTest, MissingSupervisorIsAnOrdinaryFailure) {
 TEST_F(ConnectionBtnTest, ShimmerPlaysOnlyWhileStopped) {
     EXPECT_TRUE(TestSupport::waitUntil([this] { return btn->shimmerPlaying(); }, 2000));
     EXPECT_TRUE(btn->showLabel());
+    EXPECT_TRUE(TestSupport::waitUntil([this] { return btn->shimmerSweep() > -2.0; }, 2000)) << "the band moves";
     global->setConnectionStatus(ConnectionStatus::Started);
     EXPECT_FALSE(btn->shimmerPlaying());
+    EXPECT_EQ(btn->shimmerSweep(), -2.0) << "and is put back off the face";
     EXPECT_FALSE(btn->showLabel());
     EXPECT_TRUE(btn->showRipple());
     QSignalSpy plays(btn.get(), &ConnectionBtn::shimmerPlayingChanged);

@@ -13,6 +13,9 @@
 #include "Timing.h"
 #include "UserController.h"
 
+#include <algorithm>
+#include <cmath>
+
 
 namespace {
 const QString kSelectorGroup = QStringLiteral("select");
@@ -62,7 +65,13 @@ ConnectionBtn::IconKind ConnectionBtn::iconKind() const {
 
 bool ConnectionBtn::showRipple() const { return status() == ConnectionStatus::Started; }
 bool ConnectionBtn::showShimmer() const { return status() == ConnectionStatus::Stopped; }
-int ConnectionBtn::shimmerSweepMs() const { return Timing::scaled(kShimmerSweep); }
+double ConnectionBtn::shimmerSweep() const {
+    if (!m_shimmerPlaying) return -2.0;
+    const double elapsed = AppVisibility::instance()->pictureClock() - m_sweepStart;
+    const double t = std::clamp(elapsed / m_shimmerSweep.interval(), 0.0, 1.0);
+    const double eased = t < 0.5 ? 4 * t * t * t : 1 - std::pow(2 - 2 * t, 3) / 2; // in-out cubic
+    return -2.0 + 4.0 * eased;
+}
 
 void ConnectionBtn::setStatus(const QString& status) {
     if (m_global) m_global->setConnectionStatus(status);
@@ -238,14 +247,21 @@ void ConnectionBtn::playShimmer() {
     if (!AppVisibility::instance()->active() || status() != ConnectionStatus::Stopped) return;
     m_shimmerPlaying = true;
     m_shimmerSweep.start();
+    // The band moves on the picture clock, so it stands still with the rest of the picture.
+    AppVisibility* picture = AppVisibility::instance();
+    m_sweepStart = picture->pictureClock();
+    m_sweepFollow = connect(picture, &AppVisibility::pictureClockChanged, this, &ConnectionBtn::shimmerSweepChanged);
     Q_EMIT shimmerPlayingChanged();
+    Q_EMIT shimmerSweepChanged();
 }
 
 void ConnectionBtn::endShimmer() {
     m_shimmerSweep.stop();
     if (!m_shimmerPlaying) return;
     m_shimmerPlaying = false;
+    disconnect(m_sweepFollow);
     Q_EMIT shimmerPlayingChanged();
+    Q_EMIT shimmerSweepChanged();
 }
 
 void ConnectionBtn::onVisibilityChanged() {

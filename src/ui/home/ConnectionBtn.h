@@ -27,7 +27,8 @@ class ConnectionBtn : public QObject {
     Q_PROPERTY(bool showShimmer READ showShimmer NOTIFY statusChanged)
     Q_PROPERTY(bool showLabel READ showLabel NOTIFY statusChanged)
     Q_PROPERTY(bool shimmerPlaying READ shimmerPlaying NOTIFY shimmerPlayingChanged)
-    Q_PROPERTY(int shimmerSweepMs READ shimmerSweepMs CONSTANT)
+    // Where the shimmer band stands: -2 (off, left) to 2 (off, right), eased over one sweep.
+    Q_PROPERTY(double shimmerSweep READ shimmerSweep NOTIFY shimmerSweepChanged)
 public:
     enum IconKind { IdleIcon, ConnectedIcon, StartingSpinner, StoppingSpinner };
     Q_ENUM(IconKind)
@@ -55,7 +56,7 @@ public:
     bool showShimmer() const;
     bool showLabel() const { return showShimmer(); }
     bool shimmerPlaying() const { return m_shimmerPlaying; }
-    int shimmerSweepMs() const;
+    double shimmerSweep() const;
 
     // The toast for a failed connect: time-out first, then the permission and configuration
     // words (case-sensitive, first match wins), else a plain failure.
@@ -71,6 +72,7 @@ Q_SIGNALS:
     void statusChanged();
     void busyChanged();
     void shimmerPlayingChanged();
+    void shimmerSweepChanged();
 
 private:
     enum class Sequence { None, Connecting, Disconnecting };
@@ -89,4 +91,6 @@ private:
     bool m_shimmerPlaying = false;
     QTimer m_shimmerTick;
     QTimer m_shimmerSweep;
+    double m_sweepStart = 0; // the picture clock when the current sweep began
+    QMetaObject::Connection m_sweepFollow;
 };

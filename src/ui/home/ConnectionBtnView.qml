@@ -87,13 +87,7 @@ Item {
         // 45° stays a circle, so its horizontal gradient becomes a diagonal band for free.
         Rectangle {
             id: shimmer
-            // Where the clock stood when the current sweep began.
-            property real sweepStart: 0
-            readonly property real progress: visible ? Math.min(1, Math.max(0, (AppVisibility.pictureClock - sweepStart) / ctl.shimmerSweepMs)) : 0
-            // In-out cubic easing of the progress.
-            readonly property real eased: progress < 0.5 ? 4 * Math.pow(progress, 3) : 1 - Math.pow(2 - 2 * progress, 3) / 2
-            readonly property real sweep: -2.0 + 4.0 * eased // the band's position, -2 (off, left) to 2 (off, right)
-            readonly property real centre: 0.5 + sweep * 0.42
+            readonly property real centre: 0.5 + ctl.shimmerSweep * 0.42
             readonly property real half: 0.2
             function alphaAt(x) { return 0.38 * Math.max(0, 1 - Math.abs(x - centre) / half) }
             function clamp(x) { return Math.min(1, Math.max(0, x)) }
@@ -107,11 +101,6 @@ Item {
                 GradientStop { position: shimmer.clamp(shimmer.centre - shimmer.half); color: Qt.rgba(1, 1, 1, shimmer.alphaAt(shimmer.clamp(shimmer.centre - shimmer.half))) }
                 GradientStop { position: shimmer.clamp(shimmer.centre); color: Qt.rgba(1, 1, 1, shimmer.alphaAt(shimmer.clamp(shimmer.centre))) }
                 GradientStop { position: shimmer.clamp(shimmer.centre + shimmer.half); color: Qt.rgba(1, 1, 1, shimmer.alphaAt(shimmer.clamp(shimmer.centre + shimmer.half))) }
-            }
-
-            Connections {
-                target: ctl
-                function onShimmerPlayingChanged() { if (ctl.shimmerPlaying) shimmer.sweepStart = AppVisibility.pictureClock }
             }
         }
 
