@@ -3,6 +3,9 @@
 #include <QJSEngine>
 #include <QWindow>
 
+#include <cmath>
+#include <numbers>
+
 AppVisibility::AppVisibility(QObject* parent) : QObject(parent) {
     m_pictureTick.setInterval(kPictureFrameMs);
     connect(&m_pictureTick, &QTimer::timeout, this, &AppVisibility::tick);
@@ -47,4 +50,11 @@ void AppVisibility::tick() {
     // Follows real time, so motion keeps its speed when a tick comes late.
     m_clock = double(m_since.elapsed());
     Q_EMIT pictureClockChanged();
+    const double stepped = std::floor(m_clock / kPulseStepMs) * kPulseStepMs;
+    const double pulse = 1.05 - 0.05 * std::cos(2 * std::numbers::pi * std::fmod(stepped, kPulseMs) / kPulseMs);
+    if (pulse == m_pulse) return;
+    m_pulse = pulse;
+    Q_EMIT pulseChanged();
 }
+
+double AppVisibility::ambient() const { return std::fmod(m_clock, kAmbientMs) / kAmbientMs; }

@@ -24,8 +24,16 @@ class AppVisibility : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool active READ active NOTIFY activeChanged)
     Q_PROPERTY(double pictureClock READ pictureClock NOTIFY pictureClockChanged)
+    // The home page's shared clocks: ambient (8 s, 0 → 1) and the pulse (6 s, breathing
+    // 1.0 → 1.1 → 1.0). The pulse moves in 200 ms steps: it drives large glows, and its steps
+    // are far too small to see on a soft edge.
+    Q_PROPERTY(double ambient READ ambient NOTIFY pictureClockChanged)
+    Q_PROPERTY(double pulse READ pulse NOTIFY pulseChanged)
 public:
     static constexpr int kPictureFrameMs = 40;
+    static constexpr int kAmbientMs = 8'000;
+    static constexpr int kPulseMs = 6'000;
+    static constexpr int kPulseStepMs = 200;
 
     static AppVisibility* instance();
     static AppVisibility* create(QQmlEngine*, QJSEngine*);
@@ -36,10 +44,13 @@ public:
     bool active() const { return m_active; }
     // Milliseconds since the clock was made; stands still while the window cannot be seen.
     double pictureClock() const { return m_clock; }
+    double ambient() const;
+    double pulse() const { return m_pulse; }
 
 Q_SIGNALS:
     void activeChanged();
     void pictureClockChanged();
+    void pulseChanged();
 
 private:
     // No default constructor on purpose: QML would build its own instance instead of calling create().
@@ -53,4 +64,5 @@ private:
     QTimer m_pictureTick;
     QElapsedTimer m_since;
     double m_clock = 0;
+    double m_pulse = 1.0;
 };

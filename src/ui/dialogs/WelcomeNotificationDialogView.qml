@@ -9,9 +9,9 @@ NotificationFrame {
     cardWidth: 372
 
     readonly property color accent: Colors.isDark ? "#22D3EE" : Colors.priColor
-    // The home page's clocks: ambient (8 s, 0 → 1) and pulse (6 s, breathing 1.0 → 1.1 → 1.0).
-    readonly property real ambient: (AppVisibility.pictureClock % 8000) / 8000
-    readonly property real pulse: 1.05 - 0.05 * Math.cos(2 * Math.PI * (AppVisibility.pictureClock % 6000) / 6000)
+    // The home page's clocks.
+    readonly property real ambient: AppVisibility.ambient
+    readonly property real pulse: AppVisibility.pulse
 
     WelcomeNotificationDialog {
         id: logic

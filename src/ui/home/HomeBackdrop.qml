@@ -55,13 +55,8 @@ Item {
             id: deco
             readonly property real w: width
             readonly property real h: height
-            // The ambient clock (8 s, 0 → 1) and the pulse (6 s, breathing 1.0 → 1.1 → 1.0).
-            readonly property real clock: AppVisibility.pictureClock
-            readonly property real ambient: (clock % 8000) / 8000
-            // The glows are large, so the pulse moves in steps of 200 ms: far too small to see on a
-            // soft edge, and five repaints of them a second instead of twenty-five.
-            readonly property real pulseClock: Math.floor(clock / 200) * 200
-            readonly property real pulse: 1.05 - 0.05 * Math.cos(2 * Math.PI * (pulseClock % 6000) / 6000)
+            readonly property real ambient: AppVisibility.ambient
+            readonly property real pulse: AppVisibility.pulse
 
             // Glows: three soft discs breathing with the pulse.
             Repeater {
