@@ -8,21 +8,9 @@
 # Usage: home_window.sh BUILD_DIR
 set -uo pipefail
 BUILD="$(cd "${1:?build dir}" && pwd)"
-BIN="$BUILD/bin"
-BARE="$BIN/bare_window"
-WORK="$(mktemp -d)"
-SOCK="$WORK/automation.sock"
+BARE="$BUILD/bin/bare_window"
 HZ=$(getconf CLK_TCK)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    sleep 0.5
-    pkill -u "$(id -u)" -x libcore 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-wait_for() { local d=$((SECONDS + $2)); while ((SECONDS < d)); do eval "$1" >/dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
-ask() { "$BIN/quillnet-automate" "$SOCK" "$@"; }
+source "$(dirname "$0")/../tests/e2e/lib/client.sh" "$BUILD/bin"
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
 # CPU share of one core, in percent, over $2 seconds.
@@ -33,19 +21,7 @@ first_frame_ms() { # $1 log file, $2 pattern, $3 launch time
     local at; at=$(sed -n "s/.*$2 at \([0-9]*\).*/\1/p" "$1" | head -n1); [ -n "$at" ] && echo $((at - $3)) || echo "?"
 }
 
-"$BIN/quillnet-devbackend" --port 0 >"$WORK/backend.out" 2>&1 &
-pids+=($!)
-wait_for "grep -q 'listening on' '$WORK/backend.out'" 15
-ORIGIN="$(sed -n 's/^listening on \(http[^ ]*\).*/\1/p' "$WORK/backend.out" | head -n1)"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-pids+=($!)
-wait_for "[ -s '$WORK/display' ]" 15
-export DISPLAY=":$(cat "$WORK/display")"
-export XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache"
-export QUILLNET_API_BASE="$ORIGIN/api" QUILLNET_HOST_FILE_URL="$ORIGIN/host_bl.txt"
-export QUILLNET_GEO_IPAPI="$ORIGIN/geo/ipapi" QUILLNET_GEO_IPAPICOM="$ORIGIN/geo/ip-api"
-export QUILLNET_GEO_IPINFO="$ORIGIN/geo/ipinfo" QUILLNET_GEO_CFTRACE="$ORIGIN/geo/cf"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:detect_odr_violation=0}"
+start_stand_ins
 
 measure() {
     rm -rf "$WORK/data" "$WORK/config" "$WORK/cache"

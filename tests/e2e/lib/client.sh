@@ -1,6 +1,7 @@
-# Shared by the whole-program tests (sourced, not run): a work folder removed on exit, the
-# stand-in backend, a virtual display and the client with its automation channel.
-# Source it with the bin folder as the script's first argument, then call start_client.
+# Shared by the whole-program tests and the window benchmark (sourced, not run): a work folder
+# removed on exit, the stand-in backend, a virtual display and the client with its automation
+# channel. Source it with the bin folder as the first argument, then call start_client (or only
+# start_stand_ins).
 
 BIN="$(cd "$1" && pwd)"
 ARTIFACTS="$(dirname "$BIN")/e2e-artifacts"
@@ -43,12 +44,9 @@ wait_for() {
 
 ask() { "$BIN/quillnet-automate" "$SOCK" "$@"; }
 
-# Backend, display and client; returns once the home page shows and the client signed itself in.
-start_client() {
-    # A core left over from another run would hold the fixed ports; one that is still ending is
-    # given a moment.
-    wait_for "! pgrep -u $(id -u) -x libcore" 10 || fail "a libcore process is already running"
-
+# The stand-in backend on a free port and a virtual display of our own, with the environment
+# that points a client started from here at them and at a data folder inside the work folder.
+start_stand_ins() {
     # The stand-in backend on a free port.
     "$BIN/quillnet-devbackend" --port 0 >"$WORK/backend.out" 2>"$WORK/backend.err" &
     pids+=($!)
@@ -65,8 +63,16 @@ start_client() {
     export QUILLNET_API_BASE="$ORIGIN/api" QUILLNET_HOST_FILE_URL="$ORIGIN/host_bl.txt"
     export QUILLNET_GEO_IPAPI="$ORIGIN/geo/ipapi" QUILLNET_GEO_IPAPICOM="$ORIGIN/geo/ip-api"
     export QUILLNET_GEO_IPINFO="$ORIGIN/geo/ipinfo" QUILLNET_GEO_CFTRACE="$ORIGIN/geo/cf"
-    export QUILLNET_AUTOMATION="$SOCK"
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:detect_odr_violation=0}"
+}
+
+# Backend, display and client; returns once the home page shows and the client signed itself in.
+start_client() {
+    # A core left over from another run would hold the fixed ports; one that is still ending is
+    # given a moment.
+    wait_for "! pgrep -u $(id -u) -x libcore" 10 || fail "a libcore process is already running"
+    start_stand_ins
+    export QUILLNET_AUTOMATION="$SOCK"
 
     # The client, with libcore beside it in the bin folder.
     (cd "$WORK" && exec "$BIN/quillnet") >"$WORK/client.log" 2>&1 &
