@@ -16,8 +16,15 @@
 
 namespace Async {
 
-// Waits a nominal delay of the client (scaled for tests, see Timing).
-inline QCoro::Task<> sleep(int nominalMs) { co_await QCoro::sleepFor(Timing::duration(nominalMs)); }
+// Waits a nominal delay of the client (scaled for tests, see Timing). The waits are the spacing
+// of retries and polls, so they run on a precise timer: a coarse one may end up to 5 % early.
+inline QCoro::Task<> sleep(int nominalMs) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(Timing::duration(nominalMs));
+    co_await timer;
+}
 
 // Raised when a wait under withTimeout runs out. what() is the caller's message.
 class TimeoutError : public std::runtime_error {
