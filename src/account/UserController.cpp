@@ -1,26 +1,18 @@
 #include "UserController.h"
 
-#include "CacheUtils.h"
 #include "CoreService.h"
 #include "DeviceUtil.h"
 #include "Events.h"
 #include "GlobalService.h"
 #include "Logger.h"
 #include "ServiceRegistry.h"
+#include "SessionCache.h"
 #include "SpUtil.h"
 #include "Timing.h"
 #include "UserRequest.h"
 
-#include <QJSEngine>
-
 UserController::UserController(QObject* parent) : QObject(parent) {
     connect(&m_refresh, &QTimer::timeout, this, [this] { _fetchUserInfo(); });
-}
-
-UserController* UserController::create(QQmlEngine*, QJSEngine*) {
-    auto* controller = ServiceRegistry::find<UserController>();
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
 }
 
 GlobalService* UserController::globalService() {

@@ -2,6 +2,7 @@
 
 #include "LoginInfo.h"
 #include "UserInfo.h"
+#include "QmlSingleton.h"
 
 #include <QObject>
 #include <QString>
@@ -30,10 +31,8 @@ class UserController : public QObject {
 public:
     static constexpr int kUserGoneCode = 1400;
 
-    // No default constructor on purpose: QML (Qt 6.4) would build a second, empty instance
-    // with it instead of asking create() for the registered one.
     explicit UserController(QObject* parent);
-    static UserController* create(QQmlEngine*, QJSEngine*);
+    static UserController* create(QQmlEngine*, QJSEngine*) { return qmlSingleton<UserController>(); }
 
     // Restores the session and starts the periodic profile refresh.
     QCoro::Task<UserController*> init();

@@ -6,8 +6,8 @@
 namespace DateUtils {
 
 // Parses an ISO-8601 date or date-time ("T" or a blank between the two; optional fraction;
-// "Z", "+hh:mm", "+hhmm" or "+hh" as zone). Without a zone the value is local time.
-// Yields an invalid QDateTime for anything else.
+// "Z", "+hh:mm", "+hhmm" or "+hh" as zone), as Qt reads it. Without a zone the value is local
+// time. Yields an invalid QDateTime for anything else.
 QDateTime parseIso(const QString& text);
 
 // ISO-8601 with milliseconds: "Z" for UTC, the offset for fixed offsets, nothing for local time.

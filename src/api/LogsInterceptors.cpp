@@ -7,7 +7,6 @@
 #include "RecordJson.h"
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
-#include "UserController.h"
 
 namespace {
 QString headersForLog(const RequestOptions& options) {
@@ -19,10 +18,6 @@ QString headersForLog(const RequestOptions& options) {
     return toQString(headers.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-UserController* sessionController() {
-    return ServiceRegistry::has<UserController>() ? ServiceRegistry::find<UserController>() : nullptr;
-}
-
 // Qt drops a header whose value is a null byte array; an empty identifier must still be sent.
 QByteArray headerValue(const QString& text) {
     QByteArray value = text.toUtf8();
@@ -31,6 +26,15 @@ QByteArray headerValue(const QString& text) {
 }
 } // namespace
 
+LogsInterceptors::SessionHooks& LogsInterceptors::sessionHooks() {
+    static SessionHooks hooks;
+    return hooks;
+}
+
+void LogsInterceptors::setSessionHooks(SessionHooks hooks) { sessionHooks() = std::move(hooks); }
+
+QString LogsInterceptors::currentToken() { return sessionHooks().currentToken ? sessionHooks().currentToken() : QString(); }
+
 bool LogsInterceptors::isSignOutCall(const QString& path) { return path.startsWith(QLatin1String("/v1/auth/logout/")); }
 
 void LogsInterceptors::onRequest(RequestOptions& options) {
@@ -38,8 +42,7 @@ void LogsInterceptors::onRequest(RequestOptions& options) {
                    .arg(options.baseUrl, options.path, QString::fromLatin1(options.method)));
     if (options.body) Log::debug(QStringLiteral("请求参数: ") + RecordJson::forLog(*options.body));
 
-    if (UserController* controller = sessionController(); controller && !controller->authorization().isEmpty())
-        options.setHeader("Authorization", controller->authorization().toUtf8());
+    if (const QString token = currentToken(); !token.isEmpty()) options.setHeader("Authorization", token.toUtf8());
     const QString version = SpUtil::getData<QString>(QStringLiteral("version"), QString());
     if (!version.isEmpty()) options.setHeader("X-CLIENT-VERSION", version.toUtf8());
     options.setHeader("X-Device-Id", headerValue(DeviceUtil::getDeviceIdFromCache()));
@@ -52,7 +55,7 @@ void LogsInterceptors::onRequest(RequestOptions& options) {
 }
 
 BaseResponse LogsInterceptors::onResponse(const RequestOptions& options, const QByteArray& body) {
-    Overlay::instance()->dismissLoading();
+    ServiceRegistry::find<Overlay>()->dismissLoading();
     const Json json = Json::parse(body.constData(), body.constData() + body.size()); // throws on non-JSON
     BaseResponse response = BaseResponse::fromJson(json);
     // A sign-in reply carries the session token: mask it before any line can show it.
@@ -64,18 +67,17 @@ BaseResponse LogsInterceptors::onResponse(const RequestOptions& options, const Q
         Log::warning(QStringLiteral("登录设备超出指定数量，强制下线: ") + response.toString());
         // Only a reply to a request made under the current session can end it: a late reply of
         // a session that was already replaced must not sign the new one out.
-        UserController* controller = sessionController();
         const QByteArray sentToken = options.header("Authorization");
-        if (controller && !isSignOutCall(options.path) && !sentToken.isEmpty() &&
-            sentToken == controller->authorization().toUtf8())
-            controller->limitLogin(); // runs beside the caller, who still gets the 1507 envelope
+        if (sessionHooks().forcedSignOut && !isSignOutCall(options.path) && !sentToken.isEmpty() &&
+            sentToken == currentToken().toUtf8())
+            sessionHooks().forcedSignOut(); // runs beside the caller, who still gets the 1507 envelope
     }
     return response;
 }
 
 void LogsInterceptors::onError(const RequestOptions& options, const HttpFailure& failure) {
     Q_UNUSED(options);
-    Overlay::instance()->dismissLoading();
+    ServiceRegistry::find<Overlay>()->dismissLoading();
     Log::warning(QStringLiteral("请求异常: %1 \n请求异常信息: %2").arg(failure.toString(), failure.message));
     if (failure.message.contains(QLatin1String("time out")))
         showToast(QStringLiteral("Network error, please try again"), Overlay::Error);

@@ -3,6 +3,9 @@
 #include "BaseResponse.h"
 
 #include <QByteArray>
+#include <QString>
+
+#include <functional>
 
 struct RequestOptions;
 struct HttpFailure;
@@ -15,6 +18,14 @@ class LogsInterceptors {
 public:
     static constexpr int kDeviceLimitCode = 1507;
 
+    // The session lives above this layer; the composition root connects it at start-up. Until
+    // then requests carry no token and a 1507 reply signs nobody out.
+    struct SessionHooks {
+        std::function<QString()> currentToken; // "" without a session
+        std::function<void()> forcedSignOut;   // started, not awaited
+    };
+    static void setSessionHooks(SessionHooks hooks);
+
     void onRequest(RequestOptions& options);
     // Reads the envelope of a 2xx reply; throws when the body is not one.
     BaseResponse onResponse(const RequestOptions& options, const QByteArray& body);
@@ -22,4 +33,8 @@ public:
 
     // The sign-out call is what a forced sign-out sends: its own 1507 must not start another.
     static bool isSignOutCall(const QString& path);
+
+private:
+    static SessionHooks& sessionHooks();
+    static QString currentToken();
 };

@@ -6,16 +6,21 @@
 #include "AppStatsController.h"
 #include "AppWindow.h"
 #include "AutomationChannel.h"
+#include "CoreService.h"
 #include "GeoDetector.h"
 #include "GlobalService.h"
 #include "Logger.h"
+#include "LogsInterceptors.h"
 #include "ProxyNodeController.h"
+#include "RegionDecision.h"
 #include "ServiceRegistry.h"
+#include "SingBoxServicePc.h"
 #include "SingleInstance.h"
 #include "SpUtil.h"
 #include "SystemTray.h"
 #include "ThemeManager.h"
 #include "UserController.h"
+#include "WindowControl.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -47,14 +52,33 @@ int checkQmlTree(AppWindow* window, int warningsSeen) {
 
 namespace AppStartup {
 
+void installHooks() {
+    const auto session = [] { return ServiceRegistry::has<UserController>() ? ServiceRegistry::find<UserController>() : nullptr; };
+    LogsInterceptors::setSessionHooks({
+        .currentToken = [session] { return session() ? session()->authorization() : QString(); },
+        .forcedSignOut = [session] { if (session()) session()->limitLogin(); },
+    });
+    RegionDecision::setAccountSource([session] { return session() ? session()->userInfo().source : QString(); });
+    CoreService::setFactory([](QObject* parent) -> CoreService* {
+        auto* supervisor = new SingBoxServicePc(parent);
+        supervisor->init(); // not awaited: it finishes long before anyone can connect
+        return supervisor;
+    });
+    SingBoxServicePc::setConfigSource([] { return ServiceRegistry::find<ProxyNodeController>()->generatorGlobalPerConfigV2(); });
+}
+
 QCoro::Task<> initAppService() {
+    installHooks();
     co_await SpUtil::getInstance();
     GeoDetector::detect(); // not awaited: its answer is cached for the region decision
     co_await ApiHostProvider::init();
-    // The interceptor reads the session token from the registered controller while init runs.
+    // The backend client reads the session token from the registered controller while init runs.
     auto* userController = ServiceRegistry::put(new UserController(qApp));
     co_await userController->init();
-    co_await ServiceRegistry::putAsync<GlobalService>((new GlobalService(qApp))->init());
+    auto* global = new GlobalService(qApp);
+    // Not awaited: the answer is cached for the region decision.
+    QObject::connect(global, &GlobalService::networkChanged, global, [] { GeoDetector::detect(); });
+    co_await ServiceRegistry::putAsync<GlobalService>(global->init());
     ServiceRegistry::put(new ProxyNodeController(qApp));
     ServiceRegistry::put(new AppStatsController(qApp));
     ServiceRegistry::put(new ThemeManager(qApp));
@@ -66,7 +90,7 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
     QObject::connect(window->engine(), &QQmlEngine::warnings, window, [warnings](const QList<QQmlError>& list) {
         *warnings += int(list.size());
     });
-    ServiceRegistry::put(window);
+    ServiceRegistry::put<WindowControl>(window);
     // One client per user: a second start brings the running window forward and leaves.
     const QString instanceName = SingleInstance::serverName();
     if (co_await SingleInstance::handOffToRunning(instanceName)) {
@@ -86,7 +110,7 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
         AppFonts::load();
         window->showMainApp();
     } catch (const std::exception& e) {
-        Log::error(QStringLiteral("start-up failed: ") + QString::fromUtf8(e.what()));
+        Log::error(QStringLiteral("start-up failed: ") + Log::describe(e));
         QCoreApplication::exit(1);
         co_return;
     }

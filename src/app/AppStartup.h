@@ -7,6 +7,12 @@ class SystemTray;
 
 namespace AppStartup {
 
+// Connects the lower layers to the higher ones they may not name: the backend client to the
+// session, the region decision to the account, the core supervisor to its factory and to the
+// configuration. The hooks find their services in the registry when called, so they can be set
+// before the services exist. Every process that runs the client's parts calls this first.
+void installHooks();
+
 // Loads the preference store and fills the service registry in its fixed order.
 QCoro::Task<> initAppService();
 

@@ -2,6 +2,8 @@
 
 #include "AppVisibility.h"
 #include "Logger.h"
+#include "ScreenTable.h"
+#include "ServiceRegistry.h"
 #include "SpUtil.h"
 #include "ThemeManager.h"
 
@@ -57,7 +59,7 @@ QCoro::Task<> AppWindow::setWindow() {
         m_window->setScreen(screen);
         m_window->setPosition(frame.topLeft());
     }
-    AppVisibility::instance()->track(m_window);
+    ServiceRegistry::find<AppVisibility>()->track(m_window);
     // Start-up timing for the window benchmark: the first frame on screen, and the first with
     // the root view in it.
     QObject::connect(m_window, &QQuickWindow::frameSwapped, this, [this] {
@@ -76,6 +78,7 @@ QCoro::Task<> AppWindow::setWindow() {
 }
 
 void AppWindow::showMainApp() {
+    ScreenTable::registerAll();
     m_rootShown = true;
     QMetaObject::invokeMethod(m_window, "showMainApp");
 }

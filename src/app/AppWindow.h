@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowControl.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -10,7 +12,7 @@
 // The one main window: 450 x 730, frameless, transparent, fixed size, centred on the screen
 // that holds the pointer. It is shown before the services start (with a plain backdrop in the
 // stored appearance) and receives the root view once they are up.
-class AppWindow : public QObject {
+class AppWindow : public QObject, public WindowControl {
     Q_OBJECT
 public:
     static constexpr int kWidth = 450;
@@ -31,9 +33,9 @@ public:
     QQmlApplicationEngine* engine() { return &m_engine; }
 
     void showApp();   // show, restore when minimised, focus
-    void hideApp();
+    void hideApp() override;
     void toggleAppVisibility();
-    void exitApp();   // close and destroy the window, which ends the program
+    void exitApp() override;
 
 private:
     QQmlApplicationEngine m_engine;

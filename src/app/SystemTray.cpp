@@ -43,7 +43,7 @@ QCoro::Task<> SystemTray::initSystemTray() {
         m_icon->show();
         print(QStringLiteral("系统托盘初始化成功"));
     } catch (const std::exception& e) {
-        print(QStringLiteral("系统托盘初始化失败: ") + QString::fromUtf8(e.what()));
+        print(QStringLiteral("系统托盘初始化失败: ") + Log::describe(e));
     }
     co_return;
 }

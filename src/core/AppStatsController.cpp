@@ -5,18 +5,11 @@
 #include "ServiceRegistry.h"
 #include "Timing.h"
 
-#include <QJSEngine>
 #include <QTimer>
 
 AppStatsController::AppStatsController(QObject* parent) : QObject(parent) {}
 
 AppStatsController::~AppStatsController() = default;
-
-AppStatsController* AppStatsController::create(QQmlEngine*, QJSEngine*) {
-    auto* controller = ServiceRegistry::find<AppStatsController>();
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
-}
 
 void AppStatsController::start(GlobalService* globalService) {
     if (m_statusSubscription) disconnect(m_statusSubscription);
@@ -61,7 +54,7 @@ QCoro::Task<> AppStatsController::_listenStats() {
     auto onEnd = [self, generation] {
         if (self) self->reopenLater(generation);
     };
-    // Built outside the co_await expression: g++ 12 mishandles temporaries with destructors there.
+    // Built outside the co_await expression: see the compiler note in Async.h.
     auto opening = ClashApiService::fetchTrafficStream(onData, onEnd, [onEnd](const QString&) { onEnd(); });
     auto subscription = co_await std::move(opening);
     if (!self || m_generation != generation || !started()) co_return; // replaced or stopped meanwhile

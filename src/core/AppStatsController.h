@@ -1,5 +1,8 @@
 #pragma once
 
+#include "GlobalService.h"
+#include "QmlSingleton.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -10,7 +13,6 @@
 
 #include <memory>
 
-class GlobalService;
 class QQmlEngine;
 class QJSEngine;
 class TrafficSubscription;
@@ -27,10 +29,9 @@ class AppStatsController : public QObject {
 public:
     static inline const QString kRestingText = QStringLiteral("0.00 KB/s");
 
-    // No default constructor on purpose: QML would build its own instance instead of calling create().
     explicit AppStatsController(QObject* parent);
     ~AppStatsController() override;
-    static AppStatsController* create(QQmlEngine*, QJSEngine*);
+    static AppStatsController* create(QQmlEngine*, QJSEngine*) { return qmlSingleton<AppStatsController>(); }
 
     // Begins following the connection status of `globalService` (again, if it already did).
     Q_INVOKABLE void start(GlobalService* globalService);

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "Async.h"
+#include "CoreService.h"
 #include "Events.h"
 #include "GlobalService.h"
 #include "Json.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-const QString kGroup = QStringLiteral("select");
+const QString& kGroup = CoreService::kSelectorGroup;
 constexpr int kDelayTestTimeoutForCore = 10'000; // what the core is told, not how long we wait
 
 QString& secretSlot() {

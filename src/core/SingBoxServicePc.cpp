@@ -7,7 +7,6 @@
 #include "Logger.h"
 #include "Overlay.h"
 #include "Platform.h"
-#include "ProxyNodeController.h"
 #include "ServiceRegistry.h"
 #include "SignalLatch.h"
 #include "Timing.h"
@@ -47,11 +46,12 @@ QString withoutTrailingNewline(QString text) {
 
 } // namespace
 
-CoreService* CoreService::create(QObject* parent) {
-    auto* service = new SingBoxServicePc(parent);
-    service->init(); // not awaited: it finishes long before anyone can connect
-    return service;
+std::function<QCoro::Task<QString>()>& SingBoxServicePc::configSource() {
+    static std::function<QCoro::Task<QString>()> source;
+    return source;
 }
+
+void SingBoxServicePc::setConfigSource(std::function<QCoro::Task<QString>()> source) { configSource() = std::move(source); }
 
 SingBoxServicePc::SingBoxServicePc(QObject* parent) : CoreService(parent), m_clientDir(QCoreApplication::applicationDirPath()) {}
 
@@ -102,7 +102,8 @@ qint64 SingBoxServicePc::corePid() const { return m_process ? m_process->process
 
 QCoro::Task<bool> SingBoxServicePc::start() {
     _log(QStringLiteral("Starting service..."));
-    QString config = co_await ServiceRegistry::find<ProxyNodeController>()->generatorGlobalPerConfigV2();
+    if (!configSource()) throw std::logic_error("no configuration source set");
+    QString config = co_await configSource()();
     if (config.isEmpty()) {
         showToast(QStringLiteral("当前没有节点"), Overlay::Error);
         co_return false;

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class GlobalService;
 class QProcess;
 
@@ -15,6 +17,10 @@ class SingBoxServicePc : public CoreService {
 public:
     explicit SingBoxServicePc(QObject* parent = nullptr);
     ~SingBoxServicePc() override;
+
+    // Where each start gets its configuration text ("" when there is none). It lives beside
+    // this layer, so the composition root sets it at start-up.
+    static void setConfigSource(std::function<QCoro::Task<QString>()> source);
 
     QCoro::Task<SingBoxServicePc*> init();
     QCoro::Task<bool> start() override;
@@ -48,6 +54,7 @@ public:
     static QString _timestamp(qint64 epochMicros);
 
 private:
+    static std::function<QCoro::Task<QString>()>& configSource();
     GlobalService* global() const;
     void watchProcess(QProcess* process);
     void onProcessExit(QProcess* process, int code);

@@ -14,6 +14,13 @@
 #include <optional>
 #include <stdexcept>
 
+// Compiler note (g++ 12, the toolchain of the supported systems). Its coroutines mishandle
+// objects with destructors in two places: a temporary inside a co_await expression (an
+// awaiter, a task, a lambda, a class argument) may be destroyed twice, and a local may be
+// destroyed wrongly on an early return from a coroutine that caught an exception. So the code
+// names every awaited task and its class arguments before the co_await, gives awaiters plain
+// pointers only, and lets coroutines that catch run through to their end. The places that
+// do so for this reason point here.
 namespace Async {
 
 // Waits a nominal delay of the client (scaled for tests, see Timing). The waits are the spacing
@@ -57,8 +64,7 @@ struct TimeoutState<void> {
     }
 };
 
-// Holds a plain pointer: the awaiting coroutine owns the state, and this compiler may destroy
-// an awaiter temporary twice, which would drop a shared owner too many.
+// Holds a plain pointer (see the compiler note above): the awaiting coroutine owns the state.
 template <class T>
 struct StateAwaiter {
     TimeoutState<T>* state;

@@ -1,7 +1,6 @@
 #include "CacheUtils.h"
 
 #include "SpUtil.h"
-#include "TokenVault.h"
 
 namespace CacheUtils {
 
@@ -43,34 +42,5 @@ QCoro::Task<bool> saveFirstSelectedRegion() { return SpUtil::setData(QStringLite
 QString loadSelectedRegion() { return SpUtil::getData<QString>(QStringLiteral("selected_region"), QStringLiteral("cn")); }
 
 bool loadIsFirstSelectedRegion() { return SpUtil::getData<bool>(QStringLiteral("first_selected_region"), true); }
-
-namespace {
-const QString kTokenInfo = QStringLiteral("token_info");
-} // namespace
-
-QCoro::Task<bool> cacheLoginInfo(LoginInfo info) {
-    if (!info.uuid.isEmpty()) co_await cacheUUID(info.uuid);
-    Json json = info.toJson();
-    bool tokenInFile = false;
-    if (!info.token.isEmpty()) {
-        if (co_await TokenVault::store(info.token)) json.erase("token");
-        else tokenInFile = true;
-    }
-    if (tokenInFile) TokenVault::protectPreferenceFile(); // before the token reaches the file
-    const bool stored = co_await SpUtil::setMapData(kTokenInfo, json);
-    if (tokenInFile) TokenVault::protectPreferenceFile(); // in case the write created the file
-    co_return stored;
-}
-
-QCoro::Task<LoginInfo> getLoginInfo() {
-    const Json json = co_await SpUtil::getMap(kTokenInfo, Json::object());
-    LoginInfo info = LoginInfo::fromJson(json);
-    if (!json.empty() && !json.contains("token")) {
-        if (auto token = co_await TokenVault::load()) info.token = *token;
-    }
-    co_return info;
-}
-
-QCoro::Task<bool> cacheUUID(QString uuid) { return SpUtil::setData(QStringLiteral("sub_uuid"), uuid); }
 
 } // namespace CacheUtils

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "LoginInfo.h"
-
 #include <QString>
 
 #include <QCoroTask>
@@ -22,14 +20,5 @@ QCoro::Task<> saveSelectedRegion(QString code);
 QCoro::Task<bool> saveFirstSelectedRegion();
 QString loadSelectedRegion();     // "selected_region", "cn"
 bool loadIsFirstSelectedRegion(); // "first_selected_region", true
-
-// The stored session ("token_info") and the user identifier of the last sign-in ("sub_uuid").
-// The session token itself rests in the platform credential store when one answers; only
-// where none does is it kept in "token_info", in a preference file readable by its owner only.
-QCoro::Task<bool> cacheLoginInfo(LoginInfo info);
-// The stored session, or the default record when there is none. Throws when "token_info" is
-// not a JSON object or holds members of the wrong type.
-QCoro::Task<LoginInfo> getLoginInfo();
-QCoro::Task<bool> cacheUUID(QString uuid);
 
 } // namespace CacheUtils

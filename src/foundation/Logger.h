@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+
 // The developer log: levelled lines to stderr and to a rotating file in the data folder.
 // Secrets never reach it: code that holds a secret (the session token) registers it here and
 // every line, including Qt's own messages, is masked before it is written anywhere.
@@ -21,5 +23,8 @@ QString filePath();
 // the process: an old token is still a secret after sign-out.
 void registerSecret(const QString& secret);
 QString mask(QString line);
+
+// A caught exception's message, for a log line.
+inline QString describe(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 } // namespace Log

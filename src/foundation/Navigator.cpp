@@ -2,8 +2,6 @@
 
 #include "Logger.h"
 
-#include <QJSEngine>
-
 namespace {
 QHash<QString, QUrl>& pageTable() {
     static QHash<QString, QUrl> table;
@@ -13,22 +11,10 @@ QHash<QString, QUrl>& pageTable() {
 
 void Navigator::registerPage(const QString& page, const QUrl& url) { pageTable().insert(page, url); }
 
-bool Navigator::hasPage(const QString& page) { return pageTable().contains(page); }
-
 QUrl Navigator::pageUrl(const QString& page) const {
     const QUrl url = pageTable().value(page);
     if (url.isEmpty()) Log::error(QStringLiteral("navigate: no view for page ") + page);
     return url;
-}
-
-Navigator* Navigator::instance() {
-    static Navigator* navigator = new Navigator(nullptr);
-    return navigator;
-}
-
-Navigator* Navigator::create(QQmlEngine*, QJSEngine*) {
-    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-    return instance();
 }
 
 void Navigator::push(const QString& page, const QVariantMap& properties) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QmlSingleton.h"
+
 #include <QObject>
 #include <QHash>
 #include <QStringList>
@@ -18,15 +20,15 @@ class Navigator : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QStringList pages READ pages NOTIFY pagesChanged)
 public:
-    static Navigator* instance();
-    static Navigator* create(QQmlEngine*, QJSEngine*);
+    static constexpr bool kCreatedOnFirstUse = true;
+    explicit Navigator(QObject* parent) : QObject(parent) {}
+    static Navigator* create(QQmlEngine*, QJSEngine*) { return qmlSingleton<Navigator>(); }
 
     Q_INVOKABLE void push(const QString& page, const QVariantMap& properties = {});
     Q_INVOKABLE void pop();
 
-    // Where the view of a named page lives; screens register themselves at start-up.
+    // Where the view of a named page lives; the table is entered before the root view loads.
     static void registerPage(const QString& page, const QUrl& url);
-    static bool hasPage(const QString& page);
     Q_INVOKABLE QUrl pageUrl(const QString& page) const;
 
     QStringList pages() const { return m_pages; }
@@ -39,6 +41,5 @@ Q_SIGNALS:
     void pageClosed(const QString& page);
 
 private:
-    explicit Navigator(QObject* parent) : QObject(parent) {}
     QStringList m_pages;
 };

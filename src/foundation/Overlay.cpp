@@ -1,19 +1,8 @@
 #include "Overlay.h"
 
 #include "Logger.h"
+#include "ServiceRegistry.h"
 #include "Timing.h"
-
-#include <QJSEngine>
-
-Overlay* Overlay::instance() {
-    static Overlay* overlay = new Overlay(nullptr);
-    return overlay;
-}
-
-Overlay* Overlay::create(QQmlEngine*, QJSEngine*) {
-    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-    return instance();
-}
 
 void Overlay::showToast(const QString& text, ToastKind kind) {
     Log::debug(QStringLiteral("toast: ") + text);
@@ -33,4 +22,4 @@ void Overlay::setLoading(bool loading) {
     Q_EMIT loadingChanged();
 }
 
-void showToast(const QString& message, Overlay::ToastKind kind) { Overlay::instance()->showToast(message, kind); }
+void showToast(const QString& message, Overlay::ToastKind kind) { ServiceRegistry::find<Overlay>()->showToast(message, kind); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QmlSingleton.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -18,8 +20,9 @@ public:
     enum ToastKind { Plain, Error, Success, Info };
     Q_ENUM(ToastKind)
 
-    static Overlay* instance();
-    static Overlay* create(QQmlEngine*, QJSEngine*);
+    static constexpr bool kCreatedOnFirstUse = true;
+    explicit Overlay(QObject* parent) : QObject(parent) {}
+    static Overlay* create(QQmlEngine*, QJSEngine*) { return qmlSingleton<Overlay>(); }
 
     // A toast shows for 2 s, centred. It replaces the loading overlay, so a path that showed
     // the overlay and ends in a toast has also ended the overlay.
@@ -37,7 +40,6 @@ Q_SIGNALS:
     void loadingChanged();
 
 private:
-    explicit Overlay(QObject* parent) : QObject(parent) {}
     void setLoading(bool loading);
 
     bool m_loading = false;

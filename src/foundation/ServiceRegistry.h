@@ -6,12 +6,20 @@
 
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
-// Process-wide, type-keyed home of the long-lived services. An entry is an instance, an
-// instance built asynchronously (entered when its builder completes) or a factory that runs at
-// the first lookup. Entries are never removed: services live until the process ends.
+class QObject;
+
+// Process-wide, type-keyed home of the long-lived services, and the one way to reach them. An
+// entry is an instance, an instance built asynchronously (entered when its builder completes)
+// or a factory that runs at the first lookup. Entries are never removed: services live until
+// the process ends.
+//
+// Facilities without collaborators (toasts, navigation, dialogs, …) are needed from the first
+// moment, also where no start-up sequence ran (tests, tools). Such a type declares
+// `static constexpr bool kCreatedOnFirstUse = true;` and is entered at its first lookup.
 class ServiceRegistry {
 public:
     template <class T>
@@ -39,6 +47,14 @@ public:
     // A lookup of a type nobody registered is a programming error: it is logged and thrown.
     template <class T>
     static T* find() {
+        if constexpr (requires { T::kCreatedOnFirstUse; }) {
+            if (!contains(typeid(T))) {
+                if constexpr (std::is_constructible_v<T, QObject*>)
+                    put<T>(new T(nullptr));
+                else
+                    put<T>(new T);
+            }
+        }
         return static_cast<T*>(lookup(typeid(T), typeName<T>()));
     }
 

@@ -97,7 +97,7 @@ std::optional<GeoInfo> GeoDetector::cached() {
         Log::debug(QStringLiteral("geo cache entry is not valid; asking the services"));
     } catch (const std::exception& e) {
         // The broken entry stays until a good answer replaces it.
-        Log::warning(QStringLiteral("geo cache entry unreadable: ") + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("geo cache entry unreadable: ") + Log::describe(e));
     }
     return std::nullopt;
 }
@@ -129,7 +129,7 @@ QCoro::Task<GeoInfo> GeoDetector::detect() {
         }
         Log::warning(QStringLiteral("geo: no service answered"));
     } catch (const std::exception& e) {
-        Log::warning(QStringLiteral("geo detection failed: ") + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("geo detection failed: ") + Log::describe(e));
     }
     co_return GeoInfo{};
 }

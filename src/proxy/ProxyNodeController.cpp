@@ -3,11 +3,11 @@
 #include "AppSettings.h"
 #include "Async.h"
 #include "CacheUtils.h"
-#include "GlobalService.h"
 #include "Logger.h"
 #include "OffThread.h"
 #include "Overlay.h"
 #include "ProxyRequest.h"
+#include "RegionDecision.h"
 #include "Timing.h"
 
 namespace {
@@ -31,12 +31,12 @@ QCoro::Task<> ProxyNodeController::warmUp() {
         Log::debug(QStringLiteral("config warm-up: %1").arg(config.isEmpty() ? QStringLiteral("no configuration")
                                                                               : QStringLiteral("cached")));
     } catch (const std::exception& e) {
-        Log::warning(QStringLiteral("config warm-up failed: ") + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("config warm-up failed: ") + Log::describe(e));
     }
 }
 
 QCoro::Task<QString> ProxyNodeController::generatorGlobalPerConfigV2() {
-    const bool isFromCN = co_await GlobalService::isFromCN();
+    const bool isFromCN = co_await RegionDecision::isFromCN();
     Json body = Json::object();
     body["is_from_cn"] = isFromCN;
     body["platform"] = "macos";
@@ -51,8 +51,7 @@ QCoro::Task<QString> ProxyNodeController::generatorGlobalPerConfigV2() {
     const QByteArray iv = requireText(response.data, "iv").toLatin1();
     const QByteArray key = AppSettings::configKey().toUtf8();
     // Decrypting and re-encoding a large document costs more than a frame: keep it off the
-    // interface thread. (The future is named: g++ 12 destroys a capturing lambda that is a
-    // temporary of a co_await expression twice.)
+    // interface thread. (The future is named: see the compiler note in Async.h.)
     QFuture<QString> normalised = Async::runOffThread([encrypted, iv, key] { return normaliseConfig(encrypted, iv, key); });
     const QString text = co_await normalised;
     if (!co_await CacheUtils::setCurrentConfig(isFromCN, text))
@@ -63,7 +62,7 @@ QCoro::Task<QString> ProxyNodeController::generatorGlobalPerConfigV2() {
 QCoro::Task<QList<ProxyNode>> ProxyNodeController::fetchProxyInfoV2(int retryCount) {
     for (int attempt = retryCount;; ++attempt) {
         try {
-            const bool isFromCN = co_await GlobalService::isFromCN();
+            const bool isFromCN = co_await RegionDecision::isFromCN();
             QString text = CacheUtils::getCurrentConfig(isFromCN);
             if (text.isEmpty()) text = co_await generatorGlobalPerConfigV2();
             if (text.isEmpty()) {
@@ -78,7 +77,7 @@ QCoro::Task<QList<ProxyNode>> ProxyNodeController::fetchProxyInfoV2(int retryCou
             Q_EMIT proxyListChanged();
             co_return nodes;
         } catch (const std::exception& e) {
-            Log::warning(QStringLiteral("fetch proxy info attempt %1 failed: %2").arg(attempt).arg(QString::fromUtf8(e.what())));
+            Log::warning(QStringLiteral("fetch proxy info attempt %1 failed: %2").arg(attempt).arg(Log::describe(e)));
             if (attempt >= 3) {
                 showToast(QStringLiteral("Net Error, Try Again"), Overlay::Error);
                 co_return QList<ProxyNode>();

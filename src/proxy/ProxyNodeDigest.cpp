@@ -2,6 +2,7 @@
 // the node list. Nothing here touches shared state, so it runs on any thread.
 #include "ProxyNodeController.h"
 
+#include "CoreService.h"
 #include "CrytoUtils.h"
 #include "Logger.h"
 #include "RegionTables.h"
@@ -41,7 +42,7 @@ QList<Json> extractByWalk(const QString& configText) {
                     auto type = element.find("type");
                     if (textForm(type == element.end() ? Json() : *type) != QLatin1String("selector")) continue;
                     auto tag = element.find("tag");
-                    if (textForm(tag == element.end() ? Json() : *tag) != QLatin1String("select")) continue;
+                    if (textForm(tag == element.end() ? Json() : *tag) != CoreService::kSelectorGroup) continue;
                     auto members = element.find("outbounds");
                     if (members != element.end() && members->is_array())
                         result = QList<Json>(members->begin(), members->end());
@@ -51,7 +52,7 @@ QList<Json> extractByWalk(const QString& configText) {
         }
         Log::debug(QStringLiteral("extract json outs count: %1").arg(result.size()));
     } catch (const std::exception& e) {
-        Log::warning(QStringLiteral("extract json error: ") + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("extract json error: ") + Log::describe(e));
     }
     return result;
 }

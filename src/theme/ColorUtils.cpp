@@ -4,7 +4,6 @@
 #include "ThemeManager.h"
 
 #include <QGuiApplication>
-#include <QJSEngine>
 
 namespace {
 ThemeManager* _themeManager() {
@@ -17,12 +16,6 @@ ColorUtils::ColorUtils(QObject* parent) : QObject(parent) {
     if (ThemeManager* manager = _themeManager())
         connect(manager, &ThemeManager::themeChanged, this, &ColorUtils::changed);
     connect(qGuiApp, &QGuiApplication::paletteChanged, this, &ColorUtils::changed);
-}
-
-ColorUtils* ColorUtils::create(QQmlEngine*, QJSEngine*) {
-    static ColorUtils* colors = new ColorUtils(nullptr);
-    QJSEngine::setObjectOwnership(colors, QJSEngine::CppOwnership);
-    return colors;
 }
 
 bool ColorUtils::_isDarkMode() {

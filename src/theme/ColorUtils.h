@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QmlSingleton.h"
+
 #include <QColor>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -37,7 +39,9 @@ class ColorUtils : public QObject {
     Q_PROPERTY(QColor themeAppBarBackground READ themeAppBarBackground NOTIFY changed)
     Q_PROPERTY(QColor themeAppBarForeground READ themeAppBarForeground NOTIFY changed)
 public:
-    static ColorUtils* create(QQmlEngine*, QJSEngine*);
+    static constexpr bool kCreatedOnFirstUse = true;
+    explicit ColorUtils(QObject* parent);
+    static ColorUtils* create(QQmlEngine*, QJSEngine*) { return qmlSingleton<ColorUtils>(); }
 
     static bool _isDarkMode();
     static bool isDark() { return _isDarkMode(); }
@@ -63,7 +67,4 @@ public:
 
 Q_SIGNALS:
     void changed();
-
-private:
-    explicit ColorUtils(QObject* parent = nullptr);
 };

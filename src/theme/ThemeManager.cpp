@@ -5,7 +5,6 @@
 #include "SpUtil.h"
 
 #include <QGuiApplication>
-#include <QJSEngine>
 #include <QPalette>
 
 namespace {
@@ -19,12 +18,6 @@ ThemeManager::ThemeManager(QObject* parent) : QObject(parent) {
     connect(qGuiApp, &QGuiApplication::paletteChanged, this, [this] {
         if (m_mode == System) Q_EMIT themeChanged();
     });
-}
-
-ThemeManager* ThemeManager::create(QQmlEngine*, QJSEngine*) {
-    auto* manager = ServiceRegistry::find<ThemeManager>();
-    QJSEngine::setObjectOwnership(manager, QJSEngine::CppOwnership);
-    return manager;
 }
 
 bool ThemeManager::systemPrefersDark() {

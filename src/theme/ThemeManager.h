@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QmlSingleton.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -20,9 +22,8 @@ public:
     enum Mode { System = 0, Light = 1, Dark = 2 };
     Q_ENUM(Mode)
 
-    // No default constructor on purpose: QML would build its own instance instead of calling create().
     explicit ThemeManager(QObject* parent);
-    static ThemeManager* create(QQmlEngine*, QJSEngine*);
+    static ThemeManager* create(QQmlEngine*, QJSEngine*) { return qmlSingleton<ThemeManager>(); }
 
     int themeMode() const { return m_mode; }
     bool isDarkMode() const;

@@ -61,8 +61,8 @@ QStringList codesOf(const QList<ProxyNode>& nodes) {
     return codes;
 }
 
-int toastCount(const QString& text) { return int(Overlay::instance()->toasts().count(text)); }
-QString lastToast() { return Overlay::instance()->toasts().value(Overlay::instance()->toasts().size() - 1); }
+int toastCount(const QString& text) { return int(ServiceRegistry::find<Overlay>()->toasts().count(text)); }
+QString lastToast() { return ServiceRegistry::find<Overlay>()->toasts().value(ServiceRegistry::find<Overlay>()->toasts().size() - 1); }
 
 class ChangeProxyPageTest : public ::testing::Test {
 protected:
@@ -140,7 +140,7 @@ TEST_F(ChangeProxyPageTest, SwitchingConnectsRestartsAndGoesBackToAutomatic) {
     EXPECT_EQ(CacheUtils::getCurrentProxyNodeName(), "JP-auto");
     EXPECT_EQ(CacheUtils::getCurrentProxyShowName(), "日本,JP-auto");
     EXPECT_EQ(page->currentTag(), "JP-auto");
-    EXPECT_FALSE(Overlay::instance()->loading());
+    EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
 
     // Connected: a fresh core, then the new region.
     await(page->changeProxy(QStringLiteral("中国香港"), QStringLiteral("HK-auto")));
@@ -194,7 +194,7 @@ TEST_F(ChangeProxyPageTest, AStartWithoutConfigurationRecordsNothing) {
     EXPECT_EQ(core->corePid(), 0);
     EXPECT_EQ(CacheUtils::getCurrentProxyNodeName(), "ALL-auto");
     EXPECT_EQ(CacheUtils::getCurrentProxyShowName(), "自动连接,ALL-auto");
-    EXPECT_FALSE(Overlay::instance()->loading());
+    EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
 }
 
 TEST_F(ChangeProxyPageTest, ClosingThePageLetsRunningWorkFinishWithoutIt) {
@@ -242,5 +242,5 @@ TEST_F(ChangeProxyPageTest, OverlappingSwitchesEndOnTheLastChoiceWithOneCore) {
     EXPECT_NE(core->corePid(), 0);
     EXPECT_TRUE(TestSupport::waitUntil([this] { return lastSelected() == "US-auto"; }));
     EXPECT_FALSE(coreOutput.contains(QStringLiteral("selected HK-auto")));
-    EXPECT_FALSE(Overlay::instance()->loading());
+    EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
 }

@@ -40,7 +40,7 @@ QString readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-int toastCount(const QString& text) { return int(Overlay::instance()->toasts().count(text)); }
+int toastCount(const QString& text) { return int(ServiceRegistry::find<Overlay>()->toasts().count(text)); }
 
 // A signed-in client against the stand-in backend, with the services the supervisor uses
 // registered the way start-up registers them.

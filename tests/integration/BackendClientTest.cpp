@@ -27,7 +27,7 @@ namespace {
 
 const QString kNetworkToast = QStringLiteral("Network error, please try again");
 
-int toastCount(const QString& text) { return int(Overlay::instance()->toasts().count(text)); }
+int toastCount(const QString& text) { return int(ServiceRegistry::find<Overlay>()->toasts().count(text)); }
 
 Json headersOf(const Json& request) { return request["headers"]; }
 
@@ -70,19 +70,19 @@ TEST(BackendClientTest, EveryTransportFailureGivesTheSameFailureEnvelope) {
         }
         const int toastsBefore = toastCount(kNetworkToast);
 
-        Overlay::instance()->showLoading();
+        ServiceRegistry::find<Overlay>()->showLoading();
         const BaseResponse got = await(http->get(QStringLiteral("/v2/config")));
         EXPECT_EQ(got.code, 99999);
-        EXPECT_FALSE(Overlay::instance()->loading());
+        EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
         const QString messageBeforePost = http->failureResponse().message;
         EXPECT_EQ(got.message, messageBeforePost); // a GET never changes it
 
-        Overlay::instance()->showLoading();
+        ServiceRegistry::find<Overlay>()->showLoading();
         const BaseResponse posted = await(http->post(QStringLiteral("/v1/device_code"), Json{{"email", "a@b.c"}}));
         EXPECT_EQ(posted.code, 99999);
         EXPECT_EQ(posted.message, QString::fromUtf8(c.postMessage));
         EXPECT_TRUE(posted.data.is_null());
-        EXPECT_FALSE(Overlay::instance()->loading());
+        EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
 
         EXPECT_EQ(toastCount(kNetworkToast) - toastsBefore, c.timeOut ? 2 : 0);
     }

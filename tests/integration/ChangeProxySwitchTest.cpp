@@ -5,88 +5,22 @@
 #include "GlobalService.h"
 #include "Navigator.h"
 #include "Overlay.h"
+#include "ScriptedCore.h"
 #include "ServiceRegistry.h"
 #include "SignedInClient.h"
 #include "TestSupport.h"
 #include "Timing.h"
 
-#include <QCoroTimer>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 using TestSupport::await;
 
 namespace {
 
-// A core supervisor whose every answer and every delay the test decides. It moves the shared
-// status the way the real one does, and counts how many of its operations overlap.
-class ScriptedCore : public CoreService {
-public:
-    explicit ScriptedCore(GlobalService* global) : CoreService(global), m_global(global) {}
-
-    int startMs = 0;
-    int stopMs = 0;
-    bool startResult = true;
-    bool startThrows = false;
-    enum class Select { Confirms, Refuses, Throws } select = Select::Confirms;
-
-    void reset() {
-        startMs = stopMs = 0;
-        startResult = true;
-        startThrows = false;
-        select = Select::Confirms;
-    }
-
-    int inFlight = 0;
-    int mostInFlight = 0;
-    int starts = 0;
-    QStringList selected;
-
-    QCoro::Task<bool> start() override {
-        Busy busy(this);
-        ++starts;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(startMs));
-        if (startThrows) throw std::runtime_error("the configuration could not be written");
-        if (startResult) co_await setSystemProxy();
-        co_return startResult;
-    }
-    QCoro::Task<> stop() override {
-        Busy busy(this);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(stopMs));
-        co_await clearSystemProxy();
-    }
-    QCoro::Task<> setSystemProxy() override {
-        m_global->setProxyEnabled(true, true);
-        m_global->setConnectionStatus(ConnectionStatus::Started, true);
-        co_return;
-    }
-    QCoro::Task<> clearSystemProxy() override {
-        m_global->setProxyEnabled(false, true);
-        m_global->setConnectionStatus(ConnectionStatus::Stopped, true);
-        co_return;
-    }
-    QCoro::Task<bool> selectOutbound(QString, QString tag) override {
-        if (select == Select::Throws) throw std::runtime_error("control API unreachable");
-        if (select == Select::Refuses) co_return false;
-        selected << tag;
-        co_return true;
-    }
-
-private:
-    struct Busy {
-        ScriptedCore* core;
-        explicit Busy(ScriptedCore* c) : core(c) { core->mostInFlight = std::max(core->mostInFlight, ++core->inFlight); }
-        ~Busy() { --core->inFlight; }
-    };
-    GlobalService* m_global;
-};
-
-QString lastToast() { return Overlay::instance()->toasts().value(Overlay::instance()->toasts().size() - 1); }
+QString lastToast() { return ServiceRegistry::find<Overlay>()->toasts().value(ServiceRegistry::find<Overlay>()->toasts().size() - 1); }
 
 class ChangeProxySwitchTest : public ::testing::Test {
 protected:
@@ -153,7 +87,7 @@ TEST_F(ChangeProxySwitchTest, EveryFailureEndsInItsToastAndRecordsOnlyWhenTheSel
         EXPECT_EQ(global->connectionStatus(), c.status);
         EXPECT_EQ(CacheUtils::getCurrentProxyNodeName(), c.recorded ? "JP-auto" : "ALL-auto");
         EXPECT_EQ(page->currentTag(), c.recorded ? "JP-auto" : "HK-auto");
-        EXPECT_FALSE(Overlay::instance()->loading());
+        EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
         // Whatever was left running finishes before the next case.
         EXPECT_TRUE(TestSupport::waitUntil([this] { return core->inFlight == 0; }));
     }
@@ -187,11 +121,11 @@ TEST_F(ChangeProxySwitchTest, OverlappingTapsEndOnTheLastOneWithoutInterleavingT
 
     EXPECT_EQ(core->mostInFlight, 1);
     EXPECT_EQ(core->selected, QStringList{"US-auto"});
-    EXPECT_EQ(Overlay::instance()->toasts(), QStringList{"切换成功"});
+    EXPECT_EQ(ServiceRegistry::find<Overlay>()->toasts(), QStringList{"切换成功"});
     EXPECT_EQ(CacheUtils::getCurrentProxyShowName(), "美国,US-auto");
     EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Started);
     EXPECT_TRUE(global->proxyEnabled());
-    EXPECT_FALSE(Overlay::instance()->loading());
+    EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
 }
 
 TEST_F(ChangeProxySwitchTest, ClosingThePageDuringASwitchStillRecordsAndReports) {
@@ -212,8 +146,8 @@ TEST(ChangeProxySignedOut, OpensTheSignInPageAndLeavesTheCoreAlone) {
     ChangeProxyPage page;
     page.setCoreService(core);
     await(page.changeProxy(QStringLiteral("日本"), QStringLiteral("JP-auto")));
-    EXPECT_EQ(Navigator::instance()->pages(), QStringList{"LoginPageNew"});
+    EXPECT_EQ(ServiceRegistry::find<Navigator>()->pages(), QStringList{"LoginPageNew"});
     EXPECT_EQ(core->starts, 0);
-    EXPECT_FALSE(Overlay::instance()->loading());
-    EXPECT_TRUE(Overlay::instance()->toasts().isEmpty());
+    EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
+    EXPECT_TRUE(ServiceRegistry::find<Overlay>()->toasts().isEmpty());
 }

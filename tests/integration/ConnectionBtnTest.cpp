@@ -1,10 +1,10 @@
-#include "Async.h"
 #include "ConnectionBtn.h"
 #include "CoreService.h"
 #include "DevBackend.h"
 #include "GlobalService.h"
 #include "Navigator.h"
 #include "Overlay.h"
+#include "ScriptedCore.h"
 #include "ServiceRegistry.h"
 #include "TestSupport.h"
 #include "Timing.h"
@@ -19,32 +19,7 @@ using TestSupport::await;
 
 namespace {
 
-// A supervisor that does what a test tells it: the failures a real core cannot be made to
-// produce on demand (a start that never ends, a start that raises, a stop that never lands).
-class ScriptedCore : public CoreService {
-public:
-    enum class Start { False, Raise, Never, TrueWithoutStarted };
-    Start start_ = Start::False;
-    QString raiseText;
-    int starts = 0;
-
-    QCoro::Task<bool> start() override {
-        ++starts;
-        switch (start_) {
-        case Start::False: co_return false;
-        case Start::Raise: throw std::runtime_error(raiseText.toStdString());
-        case Start::Never: co_await Async::sleep(3'600'000); co_return true;
-        case Start::TrueWithoutStarted: co_return true;
-        }
-        co_return false;
-    }
-    QCoro::Task<> stop() override { co_return; }             // never marks anything stopped
-    QCoro::Task<> setSystemProxy() override { co_return; }
-    QCoro::Task<> clearSystemProxy() override { co_return; }
-    QCoro::Task<bool> selectOutbound(QString, QString) override { co_return true; }
-};
-
-QStringList toasts() { return Overlay::instance()->toasts(); }
+QStringList toasts() { return ServiceRegistry::find<Overlay>()->toasts(); }
 
 class ConnectionBtnTest : public ::testing::Test {
 protected:
@@ -81,37 +56,37 @@ TEST(ConnectionBtnSignedOut, ActivationAsksForSignInAndChangesNothing) {
     btn.setCoreService(&core);
     await(btn.handlerConnect());
     EXPECT_EQ(toasts(), QStringList{"请先登录"});
-    EXPECT_EQ(Navigator::instance()->pages(), QStringList{"LoginPageNew"});
+    EXPECT_EQ(ServiceRegistry::find<Navigator>()->pages(), QStringList{"LoginPageNew"});
     EXPECT_EQ(btn.status(), "Stopped");
     EXPECT_EQ(core.starts, 0);
 }
 
 TEST_F(ConnectionBtnTest, StartThatFailsEndsStoppedWithOneToastAndNoOverlay) {
-    core.start_ = ScriptedCore::Start::False;
+    core.startResult = false;
     const int profileFetches = backend.count("/api/v1/auth/user");
     EXPECT_EQ(activate(), (QStringList{"Starting", "Stopped"}));
     EXPECT_EQ(toasts(), QStringList{"连接失败，请重试"});
-    EXPECT_FALSE(Overlay::instance()->loading());
+    EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
     EXPECT_EQ(backend.count("/api/v1/auth/user"), profileFetches + 1) << "the press refreshes the profile from the backend";
 }
 
 TEST_F(ConnectionBtnTest, LaunchedButNeverStartedIsATimeOut) {
-    core.start_ = ScriptedCore::Start::TrueWithoutStarted;
+    core.startConnects = false;
     EXPECT_EQ(activate(), (QStringList{"Starting", "Stopped"}));
     EXPECT_EQ(toasts(), QStringList{"连接超时，请重试"});
-    EXPECT_FALSE(Overlay::instance()->loading());
+    EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
 }
 
 TEST_F(ConnectionBtnTest, StartOverTwentySecondsIsReportedButNotCancelled) {
-    core.start_ = ScriptedCore::Start::Never;
+    core.startMs = 3'600'000; // an hour: it never ends within the test
     EXPECT_EQ(activate(), (QStringList{"Starting", "Stopped"}));
     EXPECT_EQ(toasts(), QStringList{"连接超时，请检查网络后重试"});
-    EXPECT_FALSE(Overlay::instance()->loading());
+    EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
     EXPECT_FALSE(btn->busy());
 }
 
 TEST_F(ConnectionBtnTest, RaisedFailuresAreClassified) {
-    core.start_ = ScriptedCore::Start::Raise;
+    core.startThrows = true;
     core.raiseText = QStringLiteral("写入配置失败: permission denied");
     activate();
     EXPECT_EQ(toasts().last(), "请在系统设置中允许VPN权限");
@@ -123,7 +98,7 @@ TEST_F(ConnectionBtnTest, RaisedFailuresAreClassified) {
 }
 
 TEST_F(ConnectionBtnTest, SecondPressDuringTheProfileRefreshStartsNothing) {
-    core.start_ = ScriptedCore::Start::False;
+    core.startResult = false;
     backend.fault({{"path", "/api/v1/auth/user"}, {"delay_ms", 300}});
     btn->press();
     EXPECT_TRUE(btn->busy());
@@ -147,10 +122,11 @@ TEST_F(ConnectionBtnTest, PressWhileMovingOnlyShowsTheMatchingToast) {
 }
 
 TEST_F(ConnectionBtnTest, StopWhoseStatusNeverArrivesIsForcedStoppedSilently) {
+    core.stopLands = false;
     global->setConnectionStatus(ConnectionStatus::Started);
     EXPECT_EQ(activate(), (QStringList{"Stopping", "Stopped"}));
     EXPECT_TRUE(toasts().isEmpty());
-    EXPECT_FALSE(Overlay::instance()->loading());
+    EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
 }
 
 TEST_F(ConnectionBtnTest, MissingSupervisorIsAnOrdinaryFailure) {

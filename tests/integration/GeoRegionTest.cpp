@@ -1,7 +1,7 @@
 #include "CacheUtils.h"
 #include "DevBackend.h"
 #include "GeoDetector.h"
-#include "GlobalService.h"
+#include "RegionDecision.h"
 #include "SignedInClient.h"
 #include "SpUtil.h"
 #include "TestSupport.h"
@@ -102,7 +102,7 @@ TEST_F(GeoRegionTest, StoredClassDecidesWithoutAnyRequest) {
     for (const char* stored : {"CN", "cn", "OTHER"}) {
         await(CacheUtils::saveSelectedRegion(QString::fromLatin1(stored)));
         backend.clearRequests();
-        EXPECT_EQ(await(GlobalService::isFromCN()), QByteArray(stored).toLower() == "cn") << stored;
+        EXPECT_EQ(await(RegionDecision::isFromCN()), QByteArray(stored).toLower() == "cn") << stored;
         EXPECT_EQ(backend.requests().size(), 0u);
     }
 }
@@ -135,7 +135,7 @@ TEST_F(GeoRegionTest, FirstDecisionFromCountryOrAccountSource) {
         } else {
             for (const char* path : {kIpapi, kIpApi, kIpinfo, kTrace}) backend.fault(at(path, {{"close", true}}));
         }
-        EXPECT_EQ(await(GlobalService::isFromCN()), c.fromCN);
+        EXPECT_EQ(await(RegionDecision::isFromCN()), c.fromCN);
         EXPECT_TRUE(TestSupport::waitUntil([] { return !CacheUtils::loadIsFirstSelectedRegion(); }));
         EXPECT_EQ(CacheUtils::loadSelectedRegion(), c.fromCN ? QStringLiteral("CN") : QStringLiteral("OTHER"));
     }

@@ -4,6 +4,7 @@
 #include "DevBackend.h"
 #include "Overlay.h"
 #include "ProxyNodeController.h"
+#include "ServiceRegistry.h"
 #include "SignedInClient.h"
 #include "SpUtil.h"
 #include "TestCipher.h"
@@ -21,7 +22,7 @@ const QString kConfigPath = QStringLiteral("/api/v1/auth/get_configs");
 const QString kStartFailed = QStringLiteral("Start Failed, Try Again");
 const QString kNetError = QStringLiteral("Net Error, Try Again");
 
-int toastCount(const QString& text) { return int(Overlay::instance()->toasts().count(text)); }
+int toastCount(const QString& text) { return int(ServiceRegistry::find<Overlay>()->toasts().count(text)); }
 
 QStringList sourcesOf(const QList<ProxyNode>& nodes) {
     QStringList sources;

@@ -1,4 +1,3 @@
-#include "CacheUtils.h"
 #include "CommonRequest.h"
 #include "CrytoUtils.h"
 #include "DevBackend.h"
@@ -7,6 +6,7 @@
 #include "HttpUtils.h"
 #include "Logger.h"
 #include "ServiceRegistry.h"
+#include "SessionCache.h"
 #include "SpUtil.h"
 #include "TestSupport.h"
 #include "UserController.h"
@@ -76,7 +76,8 @@ TEST_P(FreshInstallTest, SignsInUnderANewDeviceIdentifier) {
     EXPECT_EQ(controller->userId(), controller->loginInfo().id);
 }
 
-INSTANTIATE_TEST_SUITE_P(AcceptedCodes, FreshInstallTest, ::testing::Values(0, 1503));
+INSTANTIATE_TEST_SUITE_P(AcceptedCodes, FreshInstallTest, ::testing::Values(0, 1503),
+                         [](const auto& info) { return "Code" + std::to_string(info.param); });
 
 TEST_F(SessionTest, ARefusedDeviceSignInLeavesNoSession) {
     backend->fault({{"path", "/api/v1/login"}, {"code", 1001}});

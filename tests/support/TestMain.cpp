@@ -1,3 +1,4 @@
+#include "AppStartup.h"
 #include "Logger.h"
 #include "Timing.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quillnet"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     Log::install(home.path() + QStringLiteral("/logs"));
+    AppStartup::installHooks(); // the parts meet as in the program
 
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -90,13 +90,13 @@ TEST_F(HomePageView, TheDecorationStandsStillWhileTheWindowIsHidden) {
     EXPECT_TRUE(TestSupport::waitUntil([&] { return ambient() != shown; }, 1000)) << "moves while shown";
 
     window.hideApp();
-    EXPECT_FALSE(AppVisibility::instance()->active());
+    EXPECT_FALSE(ServiceRegistry::find<AppVisibility>()->active());
     const double hidden = ambient();
     TestSupport::spin(5 * AppVisibility::kPictureFrameMs);
     EXPECT_EQ(ambient(), hidden);
 
     window.showApp();
-    EXPECT_TRUE(AppVisibility::instance()->active());
+    EXPECT_TRUE(ServiceRegistry::find<AppVisibility>()->active());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return ambient() != hidden; }, 1000)) << "moves again once shown";
 }
 
@@ -110,12 +110,12 @@ TEST_F(HomePageView, ShowsSpeedsAndTheAutomaticChoice) {
 
 TEST_F(HomePageView, ConnectWithNobodySignedInOpensTheSignInPage) {
     click(QStringLiteral("connectButton"));
-    EXPECT_EQ(Overlay::instance()->toasts(), QStringList{"请先登录"});
+    EXPECT_EQ(ServiceRegistry::find<Overlay>()->toasts(), QStringList{"请先登录"});
     ASSERT_TRUE(TestSupport::waitUntil([this] { return item("placeholderPage") != nullptr; }));
     // The stack takes no input while its push transition plays.
     ASSERT_TRUE(TestSupport::waitUntil([this] { return !item("pageStack")->property("busy").toBool(); }));
     click(QStringLiteral("placeholderBack"));
-    EXPECT_TRUE(TestSupport::waitUntil([] { return Navigator::instance()->pages().isEmpty(); }));
+    EXPECT_TRUE(TestSupport::waitUntil([] { return ServiceRegistry::find<Navigator>()->pages().isEmpty(); }));
     EXPECT_EQ(ServiceRegistry::find<GlobalService>()->connectionStatus(), "Stopped");
 }
 
@@ -127,10 +127,10 @@ TEST_F(HomePageView, ForcedOfflineNoticeShowsTheMessageUntilAcknowledged) {
     // A tap on the dimmed area does nothing.
     QTest::mouseClick(window.window(), Qt::LeftButton, {}, QPoint(10, 700));
     TestSupport::spin(100);
-    EXPECT_EQ(Dialogs::instance()->openKinds().size(), 1);
+    EXPECT_EQ(ServiceRegistry::find<Dialogs>()->openKinds().size(), 1);
 
     ASSERT_TRUE(TestSupport::waitUntil([this] { return item("forceOfflineDialog")->property("card").value<QQuickItem*>()->opacity() > 0.99; }));
     click(QStringLiteral("forceOfflineOk"));
-    EXPECT_TRUE(TestSupport::waitUntil([] { return Dialogs::instance()->openKinds().isEmpty(); }));
+    EXPECT_TRUE(TestSupport::waitUntil([] { return ServiceRegistry::find<Dialogs>()->openKinds().isEmpty(); }));
     EXPECT_TRUE(TestSupport::waitUntil([this] { return item("forceOfflineDialog") == nullptr; }));
 }

@@ -3,6 +3,7 @@
 #include "ChangeProxyRules.h"
 #include "CoreSwitchQueue.h"
 #include "NodeDelays.h"
+#include "ServiceRegistry.h"
 #include "TestSupport.h"
 #include "Timing.h"
 
@@ -164,7 +165,7 @@ TEST(ChangeProxyRows, SectionsFollowTheTitleMapAndRefreshWithTheFigures) {
 
 namespace {
 QCoro::Task<> takeTurn(quint64 ticket, QStringList* log, QString name, int workMs) {
-    auto& queue = CoreSwitchQueue::instance();
+    auto& queue = *ServiceRegistry::find<CoreSwitchQueue>();
     if (!co_await queue.acquire(ticket)) {
         *log << name + " superseded";
         co_return;
@@ -177,7 +178,7 @@ QCoro::Task<> takeTurn(quint64 ticket, QStringList* log, QString name, int workM
 } // namespace
 
 TEST(CoreSwitchQueue, TheNewestWaitingRequestTakesTheTurn) {
-    auto& queue = CoreSwitchQueue::instance();
+    auto& queue = *ServiceRegistry::find<CoreSwitchQueue>();
     QStringList log;
     auto first = takeTurn(queue.enqueue(), &log, "a", 50);
     auto second = takeTurn(queue.enqueue(), &log, "b", 10);
@@ -192,7 +193,7 @@ TEST(CoreSwitchQueue, TheNewestWaitingRequestTakesTheTurn) {
 
 TEST(CoreSwitchQueue, WorkThatOutlivesItsTimeOutKeepsTheQueueClosed) {
     Timing::setScale(1.0);
-    auto& queue = CoreSwitchQueue::instance();
+    auto& queue = *ServiceRegistry::find<CoreSwitchQueue>();
     const quint64 ticket = queue.enqueue();
     ASSERT_TRUE(TestSupport::await(queue.acquire(ticket)));
     bool slowDone = false;

@@ -9,6 +9,7 @@
 // ---- speed texts ----------------------------------------------------------------------------
 
 struct KbCase {
+    const char* name;
     double bytes;
     const char* text;
 };
@@ -19,15 +20,17 @@ TEST_P(GetKb, FormatsRate) { EXPECT_EQ(ClashApiService::getKb(GetParam().bytes).
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GetKb,
-    ::testing::Values(KbCase{0, "0.0 k/s"}, KbCase{1.5 * 1024, "1.5 k/s"},
+    ::testing::Values(KbCase{"Zero", 0, "0.0 k/s"}, KbCase{"OneAndAHalfK", 1.5 * 1024, "1.5 k/s"},
                       // exact ties round away from zero, not to even
-                      KbCase{1.25 * 1024, "1.3 k/s"}, KbCase{0.25 * 1024, "0.3 k/s"}, KbCase{2.75 * 1024, "2.8 k/s"},
+                      KbCase{"TieAbove1_2", 1.25 * 1024, "1.3 k/s"}, KbCase{"TieAbove0_2", 0.25 * 1024, "0.3 k/s"},
+                      KbCase{"TieAbove2_7", 2.75 * 1024, "2.8 k/s"},
                       // decided on the double's exact value: 0.05 is stored a hair above, 0.15 a hair below
-                      KbCase{0.05 * 1024, "0.1 k/s"}, KbCase{0.15 * 1024, "0.1 k/s"},
-                      KbCase{999.95 * 1024, "1000.0 k/s"}, KbCase{1000 * 1024, "1000.0 k/s"},
-                      KbCase{1001 * 1024, "1.0 m/s"}, KbCase{5.0 * 1024 * 1024, "5.0 m/s"},
-                      KbCase{1000.0 * 1024 * 1024, "1000.0 m/s"}, KbCase{1024.0 * 1024 * 1024, "1.0 GB"},
-                      KbCase{std::numeric_limits<double>::quiet_NaN(), "NaN k/s"}));
+                      KbCase{"StoredAboveTie0_05", 0.05 * 1024, "0.1 k/s"}, KbCase{"StoredBelowTie0_15", 0.15 * 1024, "0.1 k/s"},
+                      KbCase{"RoundsUpTo1000K", 999.95 * 1024, "1000.0 k/s"}, KbCase{"Exactly1000K", 1000 * 1024, "1000.0 k/s"},
+                      KbCase{"Above1000KIsM", 1001 * 1024, "1.0 m/s"}, KbCase{"FiveM", 5.0 * 1024 * 1024, "5.0 m/s"},
+                      KbCase{"Exactly1000M", 1000.0 * 1024 * 1024, "1000.0 m/s"}, KbCase{"OneGB", 1024.0 * 1024 * 1024, "1.0 GB"},
+                      KbCase{"NaN", std::numeric_limits<double>::quiet_NaN(), "NaN k/s"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatOneDecimal, CarriesThroughNines) {
     EXPECT_EQ(ClashApiService::formatOneDecimal(9.96).toStdString(), "10.0");

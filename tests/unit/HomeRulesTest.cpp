@@ -75,8 +75,8 @@ TEST(ProxyNodeViewRules, NothingStoredShowsAutomaticAndRereadsWhenAPageCloses) {
 
     await(SpUtil::setData(QStringLiteral("kvr_current_proxy_show_name"), QStringLiteral("日本,JP-auto")));
     EXPECT_EQ(view.caption(), "自动连接") << "read when shown, not live";
-    Navigator::instance()->push(QStringLiteral("ChangeProxyPage"));
-    Navigator::instance()->pop();
+    ServiceRegistry::find<Navigator>()->push(QStringLiteral("ChangeProxyPage"));
+    ServiceRegistry::find<Navigator>()->pop();
     EXPECT_EQ(view.caption(), "日本");
     EXPECT_EQ(view.flagCode(), "jp");
 }
@@ -110,7 +110,7 @@ protected:
             return openerAnswers;
         });
     }
-    QStringList open() const { return Dialogs::instance()->openKinds(); }
+    QStringList open() const { return ServiceRegistry::find<Dialogs>()->openKinds(); }
 
     AppNotificationController* notif = nullptr;
     HomePage page;
@@ -129,7 +129,7 @@ TEST_F(HomeWatchers, BlankMessagesOpenNothingAndStayPosted) {
 TEST_F(HomeWatchers, APostedMessageOpensItsDialogAndIsClearedAtOnce) {
     notif->setForceOfflineMessage(QStringLiteral("账号已在别处登录"));
     ASSERT_EQ(open(), QStringList{DialogKind::ForceOffline});
-    EXPECT_EQ(Dialogs::instance()->propertiesOf(Dialogs::instance()->lastId()).value("message"), "账号已在别处登录");
+    EXPECT_EQ(ServiceRegistry::find<Dialogs>()->propertiesOf(ServiceRegistry::find<Dialogs>()->lastId()).value("message"), "账号已在别处登录");
     EXPECT_EQ(notif->forceOfflineMessage(), "");
 
     // The same message again opens another dialog, even with the first still up.
@@ -151,7 +151,7 @@ TEST_F(HomeWatchers, WelcomeShowsOnceAndTheRequestAlwaysResets) {
     dialog._closeDialog();
     EXPECT_EQ(dismissed.count(), 1);
     EXPECT_TRUE(SpUtil::getData<bool>(QStringLiteral("welcome_dialog_shown"), false));
-    Dialogs::instance()->close(Dialogs::instance()->lastId());
+    ServiceRegistry::find<Dialogs>()->close(ServiceRegistry::find<Dialogs>()->lastId());
 
     notif->setShowWelcome(true);
     EXPECT_TRUE(open().isEmpty());
@@ -175,13 +175,13 @@ TEST_F(HomeWatchers, DownloadClosesTheWelcomeUnlessTheRequestFails) {
 }
 
 TEST_F(HomeWatchers, NewVersionOpensResetsAndUpdateGoesToTheDownloadPage) {
-    QSignalSpy closed(Dialogs::instance(), &Dialogs::closed);
+    QSignalSpy closed(ServiceRegistry::find<Dialogs>(), &Dialogs::closed);
     notif->setShowNewVersion(true);
     ASSERT_EQ(open(), QStringList{DialogKind::NewVersion});
     EXPECT_FALSE(notif->showNewVersion());
 
     HasNewVersionDialog dialog;
-    dialog.setProperty("dialogId", Dialogs::instance()->lastId());
+    dialog.setProperty("dialogId", ServiceRegistry::find<Dialogs>()->lastId());
     dialog.handlerUpdate();
     EXPECT_TRUE(open().isEmpty());
     ASSERT_EQ(closed.count(), 1);

@@ -41,7 +41,12 @@ TEST_P(ThemeStored, StoredModeDecidesTheAppearance) {
 INSTANTIATE_TEST_SUITE_P(Modes, ThemeStored,
                          ::testing::Values(std::pair<qint64, bool>{0, false}, std::pair<qint64, bool>{1, false},
                                            std::pair<qint64, bool>{2, true}, std::pair<qint64, bool>{7, true},
-                                           std::pair<qint64, bool>{-1, true}));
+                                           std::pair<qint64, bool>{-1, true}),
+                         [](const auto& info) {
+                             const auto [stored, dark] = info.param;
+                             return (stored < 0 ? "Minus" + std::to_string(-stored) : std::to_string(stored)) +
+                                    (dark ? "IsDark" : "IsLight");
+                         });
 
 TEST(Theme, FreshInstallationIsDarkWhateverTheSystemPrefers) {
     preferSystemAppearance(false);

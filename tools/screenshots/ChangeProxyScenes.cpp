@@ -4,6 +4,7 @@
 #include "GlobalService.h"
 #include "Navigator.h"
 #include "NodeDelays.h"
+#include "RegionDecision.h"
 #include "ServiceRegistry.h"
 
 #include <QCoroTimer>
@@ -31,12 +32,12 @@ std::function<QCoro::Task<>(AppWindow*)> openPage(QString title, QString tag, bo
     return [title, tag, connected](AppWindow*) -> QCoro::Task<> {
         auto* global = ServiceRegistry::find<GlobalService>();
         saved() = {CacheUtils::getCurrentProxyNodeName(), CacheUtils::getCurrentProxyShowName()};
-        co_await CacheUtils::setCurrentConfig(co_await GlobalService::isFromCN(), QString::fromLatin1(kConfig));
+        co_await CacheUtils::setCurrentConfig(co_await RegionDecision::isFromCN(), QString::fromLatin1(kConfig));
         co_await CacheUtils::setCurrentProxyNodeName(tag);
         co_await CacheUtils::setCurrentProxyShowName(title + QLatin1Char(',') + tag);
         global->setProxyEnabled(connected);
         global->setConnectionStatus(connected ? ConnectionStatus::Started : ConnectionStatus::Stopped);
-        Navigator::instance()->push(QStringLiteral("ChangeProxyPage"));
+        ServiceRegistry::find<Navigator>()->push(QStringLiteral("ChangeProxyPage"));
         // Opening while connected clears the figures first; the delay test's answer follows,
         // and the page's slide-in has ended before the picture is taken.
         co_await QCoro::sleepFor(std::chrono::milliseconds(300));
@@ -46,7 +47,7 @@ std::function<QCoro::Task<>(AppWindow*)> openPage(QString title, QString tag, bo
 }
 
 QCoro::Task<> closePage(AppWindow*) {
-    Navigator::instance()->pop();
+    ServiceRegistry::find<Navigator>()->pop();
     auto* global = ServiceRegistry::find<GlobalService>();
     global->setProxyEnabled(false);
     global->setConnectionStatus(ConnectionStatus::Stopped);

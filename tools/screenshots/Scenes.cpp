@@ -33,7 +33,7 @@ std::function<QCoro::Task<>(AppWindow*)> notice(std::function<void(AppNotificati
 }
 
 QCoro::Task<> closeDialog(AppWindow*) {
-    auto* dialogs = Dialogs::instance();
+    auto* dialogs = ServiceRegistry::find<Dialogs>();
     dialogs->close(dialogs->lastId());
     co_return;
 }

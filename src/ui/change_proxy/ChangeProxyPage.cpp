@@ -15,7 +15,6 @@
 #include "UserController.h"
 
 #include <QScopeGuard>
-#include <QUrl>
 
 #include <algorithm>
 #include <stdexcept>
@@ -25,27 +24,11 @@ using namespace ChangeProxyRules;
 const QString ChangeProxyPage::kPageName = QStringLiteral("ChangeProxyPage");
 
 namespace {
-const QString kSelectorGroup = QStringLiteral("select");
 const QString kAutoTag = QStringLiteral("ALL-auto");
 const QString kAutoTitle = QStringLiteral("自动连接");
-
-QString describe(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-// The page is in the navigator's table before anything can ask for it, also where the start-up
-// sequence is not the program's own (screenshot tool, tests that load the root view).
-const bool kRegistered = [] {
-    ChangeProxyPage::registerPage();
-    return true;
-}();
 } // namespace
 
-void ChangeProxyPage::registerPage() {
-    Navigator::registerPage(kPageName,
-                            QUrl(QStringLiteral("qrc:/Quillnet/ui/change_proxy/ChangeProxyPageView.qml")));
-}
-
 ChangeProxyPage::ChangeProxyPage(QObject* parent) : QObject(parent) {
-    Q_UNUSED(kRegistered)
     if (ServiceRegistry::has<GlobalService>()) {
         m_global = ServiceRegistry::find<GlobalService>();
         m_core = m_global->coreService();
@@ -72,7 +55,7 @@ void ChangeProxyPage::chooseAuto() { changeProxy(kAutoTitle, kAutoTag); }
 
 void ChangeProxyPage::chooseRegion(const QString& title, const QString& code) { changeProxy(title, tagOf(code)); }
 
-void ChangeProxyPage::back() { Navigator::instance()->pop(); }
+void ChangeProxyPage::back() { ServiceRegistry::find<Navigator>()->pop(); }
 
 void ChangeProxyPage::setCurrentTag(const QString& tag) {
     if (tag == m_currentTag) return;
@@ -133,19 +116,19 @@ QCoro::Task<> ChangeProxyPage::loadData(bool testAndSwitch) {
 QCoro::Task<> ChangeProxyPage::changeProxy(QString title, QString tag) {
     Log::debug(QStringLiteral("changeProxy: ") + tag);
     if (!signedIn()) {
-        Navigator::instance()->push(QStringLiteral("LoginPageNew"));
+        ServiceRegistry::find<Navigator>()->push(QStringLiteral("LoginPageNew"));
         co_return;
     }
-    Overlay::instance()->showLoading();
+    ServiceRegistry::find<Overlay>()->showLoading();
     // From here on nothing may touch the page except through the guard. The arguments are named
-    // first: this compiler may destroy class temporaries of a co_await expression twice.
+    // first (see the compiler note in Async.h).
     QPointer<ChangeProxyPage> self(this);
     Services services{m_global, m_core};
     co_await _switch(self, services, title, tag);
 }
 
 QCoro::Task<> ChangeProxyPage::_switch(QPointer<ChangeProxyPage> self, Services services, QString title, QString tag) {
-    CoreSwitchQueue& queue = CoreSwitchQueue::instance();
+    CoreSwitchQueue& queue = *ServiceRegistry::find<CoreSwitchQueue>();
     const quint64 ticket = queue.enqueue();
     if (!co_await queue.acquire(ticket)) {
         Log::info(QStringLiteral("changeProxy superseded before its turn: ") + tag);
@@ -155,7 +138,7 @@ QCoro::Task<> ChangeProxyPage::_switch(QPointer<ChangeProxyPage> self, Services 
     try {
         co_await _restartAndSelect(self, services, ticket, title, tag);
     } catch (const std::exception& e) {
-        Log::warning(QStringLiteral("changeProxy failed: ") + describe(e));
+        Log::warning(QStringLiteral("changeProxy failed: ") + Log::describe(e));
         showToast(QStringLiteral("连接失败，请重试"), Overlay::Error);
     } catch (...) {
         Log::warning(QStringLiteral("changeProxy failed"));
@@ -165,7 +148,7 @@ QCoro::Task<> ChangeProxyPage::_switch(QPointer<ChangeProxyPage> self, Services 
 
 QCoro::Task<> ChangeProxyPage::_restartAndSelect(QPointer<ChangeProxyPage> self, Services services, quint64 ticket,
                                                  QString title, QString tag) {
-    CoreSwitchQueue& queue = CoreSwitchQueue::instance();
+    CoreSwitchQueue& queue = *ServiceRegistry::find<CoreSwitchQueue>();
     const auto global = [&services]() -> GlobalService* {
         if (!services.global) throw std::runtime_error("no GlobalService");
         return services.global;
@@ -183,15 +166,14 @@ QCoro::Task<> ChangeProxyPage::_restartAndSelect(QPointer<ChangeProxyPage> self,
     const auto timedOut = [weak = services.global] {
         if (weak) weak->setConnectionStatus(ConnectionStatus::Stopped);
     };
-    const QString timeoutMessage = QStringLiteral("VPN启动超时");
 
     if (global()->proxyEnabled()) {
-        co_await Async::withTimeout(queue.hold(core()->stop()), Timing::kChangeProxyAllowance, timeoutMessage, timedOut);
+        co_await Async::withTimeout(queue.hold(core()->stop()), Timing::kChangeProxyAllowance, CoreService::kStartTimeout, timedOut);
         co_await Async::sleep(Timing::kChangeProxyPause);
         if (superseded()) co_return;
     }
     const bool started =
-        co_await Async::withTimeout(queue.hold(core()->start()), Timing::kChangeProxyAllowance, timeoutMessage, timedOut);
+        co_await Async::withTimeout(queue.hold(core()->start()), Timing::kChangeProxyAllowance, CoreService::kStartTimeout, timedOut);
     if (superseded()) co_return;
     if (!started) {
         showToast(QStringLiteral("Start Failed! Try again"), Overlay::Error);
@@ -207,7 +189,7 @@ QCoro::Task<> ChangeProxyPage::_restartAndSelect(QPointer<ChangeProxyPage> self,
     }
 
     try {
-        const bool selected = co_await core()->selectOutbound(kSelectorGroup, tag);
+        const bool selected = co_await core()->selectOutbound(CoreService::kSelectorGroup, tag);
         if (superseded()) co_return;
         if (!selected) {
             showToast(QStringLiteral("连接超时，请重试"), Overlay::Error);
@@ -215,7 +197,7 @@ QCoro::Task<> ChangeProxyPage::_restartAndSelect(QPointer<ChangeProxyPage> self,
         }
     } catch (const std::exception& e) {
         // The core runs on its default member; the choice is recorded all the same.
-        Log::error(QStringLiteral("选择节点失败: ") + describe(e));
+        Log::error(QStringLiteral("选择节点失败: ") + Log::describe(e));
         if (superseded()) co_return;
     }
 

@@ -39,9 +39,6 @@ public:
     explicit ChangeProxyPage(QObject* parent = nullptr);
     ~ChangeProxyPage() override;
 
-    // Where the navigator finds this page's view.
-    static void registerPage();
-
     void classBegin() override {}
     void componentComplete() override { open(); }
 

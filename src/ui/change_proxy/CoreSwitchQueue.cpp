@@ -3,11 +3,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-CoreSwitchQueue& CoreSwitchQueue::instance() {
-    static CoreSwitchQueue queue;
-    return queue;
-}
-
 QCoro::Task<bool> CoreSwitchQueue::acquire(quint64 ticket) {
     while (busy()) {
         if (!isCurrent(ticket)) co_return false;

@@ -16,7 +16,7 @@
 // core never overlap.
 class CoreSwitchQueue {
 public:
-    static CoreSwitchQueue& instance();
+    static constexpr bool kCreatedOnFirstUse = true;
 
     quint64 enqueue() { return ++m_latest; }
     bool isCurrent(quint64 ticket) const { return ticket == m_latest; }
@@ -40,7 +40,7 @@ public:
     bool busy() const { return m_holder || m_pins > 0; }
 
 private:
-    // Plain pointer only: see the note on awaiter temporaries in Async.h.
+    // Plain pointer only: see the compiler note in Async.h.
     struct TurnAwaiter {
         CoreSwitchQueue* queue;
         bool await_ready() const noexcept { return !queue->busy(); }

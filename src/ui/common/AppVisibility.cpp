@@ -1,6 +1,5 @@
 #include "AppVisibility.h"
 
-#include <QJSEngine>
 #include <QWindow>
 
 #include <cmath>
@@ -11,16 +10,6 @@ AppVisibility::AppVisibility(QObject* parent) : QObject(parent) {
     connect(&m_pictureTick, &QTimer::timeout, this, &AppVisibility::tick);
     m_since.start();
     m_pictureTick.start();
-}
-
-AppVisibility* AppVisibility::instance() {
-    static AppVisibility* visibility = new AppVisibility(nullptr);
-    return visibility;
-}
-
-AppVisibility* AppVisibility::create(QQmlEngine*, QJSEngine*) {
-    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-    return instance();
 }
 
 void AppVisibility::track(QWindow* window) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QmlSingleton.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -35,8 +37,9 @@ public:
     static constexpr int kPulseMs = 6'000;
     static constexpr int kPulseStepMs = 200;
 
-    static AppVisibility* instance();
-    static AppVisibility* create(QQmlEngine*, QJSEngine*);
+    static constexpr bool kCreatedOnFirstUse = true;
+    explicit AppVisibility(QObject* parent);
+    static AppVisibility* create(QQmlEngine*, QJSEngine*) { return qmlSingleton<AppVisibility>(); }
 
     // Follows this window from now on. Without a tracked window the picture counts as seen,
     // so view logic runs the same in tests that have no window.
@@ -53,8 +56,6 @@ Q_SIGNALS:
     void pulseChanged();
 
 private:
-    // No default constructor on purpose: QML would build its own instance instead of calling create().
-    explicit AppVisibility(QObject* parent);
     void update();
     void tick();
 

@@ -2,15 +2,7 @@
 
 #include "ServiceRegistry.h"
 
-#include <QJSEngine>
-
 AppNotificationController::AppNotificationController(QObject* parent) : QObject(parent) {}
-
-AppNotificationController* AppNotificationController::create(QQmlEngine*, QJSEngine*) {
-    auto* controller = ServiceRegistry::find<AppNotificationController>();
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
-}
 
 namespace {
 template <class T, class Signal>

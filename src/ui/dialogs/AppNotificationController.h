@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QmlSingleton.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -19,9 +21,8 @@ class AppNotificationController : public QObject {
     Q_PROPERTY(QString forceOfflineMessage READ forceOfflineMessage WRITE setForceOfflineMessage NOTIFY forceOfflineMessageChanged)
     Q_PROPERTY(QString maintenanceMessage READ maintenanceMessage WRITE setMaintenanceMessage NOTIFY maintenanceMessageChanged)
 public:
-    // No default constructor on purpose: QML would build its own instance instead of calling create().
     explicit AppNotificationController(QObject* parent);
-    static AppNotificationController* create(QQmlEngine*, QJSEngine*);
+    static AppNotificationController* create(QQmlEngine*, QJSEngine*) { return qmlSingleton<AppNotificationController>(); }
 
     bool showWelcome() const { return m_showWelcome; }
     bool showNewVersion() const { return m_showNewVersion; }

@@ -4,7 +4,6 @@
 
 #include <QDesktopServices>
 #include <QHash>
-#include <QJSEngine>
 
 namespace {
 QHash<QString, QUrl>& dialogTable() {
@@ -17,16 +16,6 @@ std::function<bool(const QUrl&)>& urlOpener() {
     return opener;
 }
 } // namespace
-
-Dialogs* Dialogs::instance() {
-    static Dialogs* dialogs = new Dialogs(nullptr);
-    return dialogs;
-}
-
-Dialogs* Dialogs::create(QQmlEngine*, QJSEngine*) {
-    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-    return instance();
-}
 
 void Dialogs::registerDialog(const QString& kind, const QUrl& url) { dialogTable().insert(kind, url); }
 

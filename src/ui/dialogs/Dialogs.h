@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QmlSingleton.h"
+
 #include <QObject>
 #include <QList>
 #include <QStringList>
@@ -21,10 +23,11 @@ class Dialogs : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QStringList openKinds READ openKinds NOTIFY openKindsChanged)
 public:
-    static Dialogs* instance();
-    static Dialogs* create(QQmlEngine*, QJSEngine*);
+    static constexpr bool kCreatedOnFirstUse = true;
+    explicit Dialogs(QObject* parent) : QObject(parent) {}
+    static Dialogs* create(QQmlEngine*, QJSEngine*) { return qmlSingleton<Dialogs>(); }
 
-    // Where the view of a dialog kind lives.
+    // Where the view of a dialog kind lives; the table is entered before the root view loads.
     static void registerDialog(const QString& kind, const QUrl& url);
     Q_INVOKABLE QUrl dialogUrl(const QString& kind) const;
 
@@ -47,9 +50,6 @@ Q_SIGNALS:
     void openKindsChanged();
 
 private:
-    // No default constructor on purpose: QML would build its own instance instead of calling create().
-    explicit Dialogs(QObject* parent) : QObject(parent) {}
-
     struct Entry {
         int id;
         QString kind;

@@ -16,14 +16,6 @@
 #include <algorithm>
 #include <cmath>
 
-
-namespace {
-const QString kSelectorGroup = QStringLiteral("select");
-const QString kStartTimeout = QStringLiteral("VPN启动超时");
-
-QString describe(const std::exception& e) { return QString::fromUtf8(e.what()); }
-} // namespace
-
 ConnectionBtn::ConnectionBtn(QObject* parent) : QObject(parent) {
     if (ServiceRegistry::has<GlobalService>()) {
         m_global = ServiceRegistry::find<GlobalService>();
@@ -42,7 +34,7 @@ ConnectionBtn::ConnectionBtn(QObject* parent) : QObject(parent) {
     m_shimmerSweep.setSingleShot(true);
     m_shimmerSweep.setInterval(Timing::scaled(kShimmerSweep));
     connect(&m_shimmerSweep, &QTimer::timeout, this, &ConnectionBtn::endShimmer);
-    connect(AppVisibility::instance(), &AppVisibility::activeChanged, this, &ConnectionBtn::onVisibilityChanged);
+    connect(ServiceRegistry::find<AppVisibility>(), &AppVisibility::activeChanged, this, &ConnectionBtn::onVisibilityChanged);
     _startShimmerAnimation();
 }
 
@@ -67,7 +59,7 @@ bool ConnectionBtn::showRipple() const { return status() == ConnectionStatus::St
 bool ConnectionBtn::showShimmer() const { return status() == ConnectionStatus::Stopped; }
 double ConnectionBtn::shimmerSweep() const {
     if (!m_shimmerPlaying) return -2.0;
-    const double elapsed = AppVisibility::instance()->pictureClock() - m_sweepStart;
+    const double elapsed = ServiceRegistry::find<AppVisibility>()->pictureClock() - m_sweepStart;
     const double t = std::clamp(elapsed / m_shimmerSweep.interval(), 0.0, 1.0);
     const double eased = t < 0.5 ? 4 * t * t * t : 1 - std::pow(2 - 2 * t, 3) / 2; // in-out cubic
     return -2.0 + 4.0 * eased;
@@ -101,7 +93,7 @@ void ConnectionBtn::press() { handlerConnect(); }
 QCoro::Task<> ConnectionBtn::handlerConnect() {
     if (!m_user || !m_user->isLogin()) {
         showToast(QStringLiteral("请先登录"));
-        Navigator::instance()->push(QStringLiteral("LoginPageNew"));
+        ServiceRegistry::find<Navigator>()->push(QStringLiteral("LoginPageNew"));
         co_return;
     }
     const QString s = status();
@@ -124,11 +116,10 @@ QCoro::Task<> ConnectionBtn::handlerConnect() {
 
 QCoro::Task<> ConnectionBtn::startVpn() {
     // One way in and one way out: every outcome falls through to the end, where the overlay is
-    // dismissed. (No early returns and no capturing guards: this compiler mishandles locals
-    // with destructors on early exits from a coroutine that caught an exception.)
+    // dismissed. (No early returns and no capturing guards: see the compiler note in Async.h.)
     QPointer self(this);
     setBusy(Sequence::Connecting);
-    Overlay::instance()->showLoading();
+    ServiceRegistry::find<Overlay>()->showLoading();
     GlobalService* global = m_global; // a long-lived service; a plain pointer keeps the lambda trivial
 
     bool alive = true;
@@ -138,8 +129,7 @@ QCoro::Task<> ConnectionBtn::startVpn() {
     QString failure;
     try {
         if (!m_user) throw std::runtime_error("no session controller");
-        // Every awaited task is a named local: a temporary with a destructor inside a co_await
-        // that raises may be destroyed twice by this compiler.
+        // Every awaited task is a named local (see the compiler note in Async.h).
         QCoro::Task<UserInfo> refresh = m_user->getUserInfo(true);
         co_await std::move(refresh);
         alive = !self.isNull();
@@ -150,7 +140,7 @@ QCoro::Task<> ConnectionBtn::startVpn() {
             const auto stopWaiting = [global] {
                 if (global) global->setConnectionStatus(ConnectionStatus::Stopped);
             };
-            QCoro::Task<bool> start = Async::withTimeout(m_core->start(), Timing::kCoreStartTimeout, kStartTimeout, stopWaiting);
+            QCoro::Task<bool> start = Async::withTimeout(m_core->start(), Timing::kCoreStartTimeout, CoreService::kStartTimeout, stopWaiting);
             const bool launched = co_await std::move(start);
             alive = !self.isNull();
             if (alive && !launched) toast = QStringLiteral("连接失败，请重试");
@@ -167,10 +157,10 @@ QCoro::Task<> ConnectionBtn::startVpn() {
         }
     } catch (const Async::TimeoutError& e) {
         timedOut = true;
-        failure = describe(e);
+        failure = Log::describe(e);
         toast = failureToast(true, failure);
     } catch (const std::exception& e) {
-        failure = describe(e);
+        failure = Log::describe(e);
         toast = failureToast(false, failure);
     } catch (...) {
         toast = failureToast(false, QString());
@@ -185,21 +175,21 @@ QCoro::Task<> ConnectionBtn::startVpn() {
     // Connected. Selecting the stored choice is best effort: the connection stays up either way.
     if (alive && connected) {
         try {
-            QCoro::Task<bool> select = m_core->selectOutbound(kSelectorGroup, selectorTag(CacheUtils::getCurrentProxyNodeName()));
+            QCoro::Task<bool> select = m_core->selectOutbound(CoreService::kSelectorGroup, selectorTag(CacheUtils::getCurrentProxyNodeName()));
             const bool selected = co_await std::move(select);
             if (selected) ClashApiService::urlTest();
         } catch (const std::exception& e) {
-            Log::warning(QStringLiteral("select after connect failed: ") + describe(e));
+            Log::warning(QStringLiteral("select after connect failed: ") + Log::describe(e));
         }
     }
-    Overlay::instance()->dismissLoading();
+    ServiceRegistry::find<Overlay>()->dismissLoading();
     if (self) setBusy(Sequence::None);
 }
 
 QCoro::Task<> ConnectionBtn::stopVpn() {
     QPointer self(this);
     setBusy(Sequence::Disconnecting);
-    Overlay::instance()->showLoading();
+    ServiceRegistry::find<Overlay>()->showLoading();
 
     bool failed = false;
     QString failure;
@@ -219,7 +209,7 @@ QCoro::Task<> ConnectionBtn::stopVpn() {
         if (self && status() != ConnectionStatus::Stopped) setStatus(ConnectionStatus::Stopped);
     } catch (const std::exception& e) {
         failed = true;
-        failure = describe(e);
+        failure = Log::describe(e);
     } catch (...) {
         failed = true;
     }
@@ -228,7 +218,7 @@ QCoro::Task<> ConnectionBtn::stopVpn() {
         setStatus(ConnectionStatus::Stopped);
         showToast(QStringLiteral("断开连接失败"));
     }
-    Overlay::instance()->dismissLoading();
+    ServiceRegistry::find<Overlay>()->dismissLoading();
     if (self) setBusy(Sequence::None);
 }
 
@@ -238,17 +228,17 @@ void ConnectionBtn::_startShimmerAnimation() {
     QTimer::singleShot(Timing::scaled(kShimmerFirst), this, [this] {
         m_shimmerFirstDone = true;
         playShimmer();
-        if (AppVisibility::instance()->active()) m_shimmerTick.start();
+        if (ServiceRegistry::find<AppVisibility>()->active()) m_shimmerTick.start();
     });
 }
 
 void ConnectionBtn::playShimmer() {
     if (m_shimmerPlaying) return; // a sweep under way runs to its end
-    if (!AppVisibility::instance()->active() || status() != ConnectionStatus::Stopped) return;
+    if (!ServiceRegistry::find<AppVisibility>()->active() || status() != ConnectionStatus::Stopped) return;
     m_shimmerPlaying = true;
     m_shimmerSweep.start();
     // The band moves on the picture clock, so it stands still with the rest of the picture.
-    AppVisibility* picture = AppVisibility::instance();
+    AppVisibility* picture = ServiceRegistry::find<AppVisibility>();
     m_sweepStart = picture->pictureClock();
     m_sweepFollow = connect(picture, &AppVisibility::pictureClockChanged, this, &ConnectionBtn::shimmerSweepChanged);
     Q_EMIT shimmerPlayingChanged();
@@ -265,7 +255,7 @@ void ConnectionBtn::endShimmer() {
 }
 
 void ConnectionBtn::onVisibilityChanged() {
-    if (AppVisibility::instance()->active()) {
+    if (ServiceRegistry::find<AppVisibility>()->active()) {
         // Only once the first sweep has had its turn does the periodic timer run.
         if (m_shimmerFirstDone) m_shimmerTick.start();
     } else {

@@ -2,8 +2,8 @@
 
 #include "AppNotificationController.h"
 #include "AppStatsController.h"
-#include "AppWindow.h"
 #include "Async.h"
+#include "ChangeProxyPage.h"
 #include "ClashApiService.h"
 #include "CoreService.h"
 #include "GlobalService.h"
@@ -15,26 +15,16 @@
 #include "SpUtil.h"
 #include "Timing.h"
 #include "UserController.h"
+#include "WindowControl.h"
 
 #include <QCoreApplication>
-#include <QUrl>
 
 namespace {
 // How long closing waits for the core to be ended before the program goes regardless.
 constexpr int kCloseStopAllowance = 3'000;
-
-// Pages that later screens provide; until then a plain page stands in so every button works.
-void registerPlaceholderPages() {
-    for (const QString& page : {QStringLiteral("LoginPageNew"), QStringLiteral("MineModalDialog"),
-                                QStringLiteral("ChangeProxyPage")}) {
-        if (!Navigator::hasPage(page))
-            Navigator::registerPage(page, QUrl(QStringLiteral("qrc:/Quillnet/ui/common/PlaceholderPage.qml")));
-    }
-}
 } // namespace
 
 HomePage::HomePage(QObject* parent) : QObject(parent) {
-    registerPlaceholderPages();
     if (ServiceRegistry::has<GlobalService>()) m_global = ServiceRegistry::find<GlobalService>();
     m_delayRefresh.setInterval(Timing::scaled(Timing::kDelayRefresh));
     // Runs whether connected or not; the delay test itself does nothing while the proxy is off.
@@ -58,11 +48,11 @@ AppNotificationController* HomePage::_notif() {
 }
 
 QString HomePage::upSpeed() const {
-    return m_stats ? m_stats->upSpeed() : QStringLiteral("0.00 KB/s");
+    return m_stats ? m_stats->upSpeed() : AppStatsController::kRestingText;
 }
 
 QString HomePage::downSpeed() const {
-    return m_stats ? m_stats->downSpeed() : QStringLiteral("0.00 KB/s");
+    return m_stats ? m_stats->downSpeed() : AppStatsController::kRestingText;
 }
 
 void HomePage::initState() {
@@ -88,7 +78,7 @@ QCoro::Task<> HomePage::initDaemon() {
         if (info.id && !info.id->isEmpty())
             QTimer::singleShot(Timing::scaled(Timing::kReviewCheck), this, &HomePage::_startReviewPolicy);
     } catch (const std::exception& e) {
-        Log::warning(QStringLiteral("home: profile for the review policy failed: ") + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("home: profile for the review policy failed: ") + Log::describe(e));
     }
 }
 
@@ -98,7 +88,7 @@ QCoro::Task<> HomePage::_refreshServerFlags(QPointer<HomePage> self) {
         co_await std::move(flags);
         if (self) self->m_node.reload();
     } catch (const std::exception& e) {
-        Log::warning(QStringLiteral("home: server flag check failed: ") + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("home: server flag check failed: ") + Log::describe(e));
     }
 }
 
@@ -146,14 +136,14 @@ void HomePage::_checkAndShowWelcomeDialog() {
 
 void HomePage::showForceOfflineDialog(const QString& message) { ForceOfflineNotificationDialog::show(message); }
 
-void HomePage::buildMineWidget() { Navigator::instance()->push(QStringLiteral("MineModalDialog")); }
+void HomePage::buildMineWidget() { ServiceRegistry::find<Navigator>()->push(QStringLiteral("MineModalDialog")); }
 
-void HomePage::openChangeProxy() { Navigator::instance()->push(QStringLiteral("ChangeProxyPage")); }
+void HomePage::openChangeProxy() { ServiceRegistry::find<Navigator>()->push(ChangeProxyPage::kPageName); }
 
 void HomePage::handlerClose() { closeApp(); }
 
 QCoro::Task<> HomePage::closeApp() {
-    AppWindow* window = ServiceRegistry::has<AppWindow>() ? ServiceRegistry::find<AppWindow>() : nullptr;
+    WindowControl* window = ServiceRegistry::has<WindowControl>() ? ServiceRegistry::find<WindowControl>() : nullptr;
     if (window) window->hideApp();
     // The window goes at once; the program itself waits (briefly) until the core has been told
     // to end, so closing never leaves the proxy core running behind an exited client.
@@ -163,7 +153,7 @@ QCoro::Task<> HomePage::closeApp() {
             QCoro::Task<> stop = Async::withTimeout(core->stop(), kCloseStopAllowance, QStringLiteral("core stop at close"));
             co_await std::move(stop);
         } catch (const std::exception& e) {
-            Log::warning(QStringLiteral("close: ") + QString::fromUtf8(e.what()));
+            Log::warning(QStringLiteral("close: ") + Log::describe(e));
         }
     }
     if (window)

@@ -4,8 +4,8 @@ import Quillnet
 // The live speeds: upload in green, download in blue, spaced evenly in one row.
 Item {
     id: root
-    property string upload: "0.00 KB/s"
-    property string download: "0.00 KB/s"
+    required property string upload
+    required property string download
     readonly property color upColor: Colors.successColor
     readonly property color downColor: Colors.isDark ? "#4A90E2" : "#2F6FD0"
 

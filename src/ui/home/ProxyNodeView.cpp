@@ -2,10 +2,11 @@
 
 #include "CacheUtils.h"
 #include "Navigator.h"
+#include "ServiceRegistry.h"
 
 ProxyNodeView::ProxyNodeView(QObject* parent) : QObject(parent) {
     // Coming back from the node page (chosen or not) shows the choice as stored now.
-    connect(Navigator::instance(), &Navigator::pageClosed, this, &ProxyNodeView::reload);
+    connect(ServiceRegistry::find<Navigator>(), &Navigator::pageClosed, this, &ProxyNodeView::reload);
     reload();
 }
 

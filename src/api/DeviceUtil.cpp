@@ -44,7 +44,7 @@ QCoro::Task<LoginInfo> DeviceUtil::loginByUID() {
         info.isLoginUid = true;
         co_return info;
     } catch (const std::exception& e) {
-        Log::warning(QStringLiteral("device sign-in reply unreadable: ") + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("device sign-in reply unreadable: ") + Log::describe(e));
         co_return notSignedIn;
     }
 }

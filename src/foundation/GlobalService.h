@@ -3,6 +3,7 @@
 #include "EventBus.h"
 #include "NetworkMonitor.h"
 #include "NodeDelays.h"
+#include "QmlSingleton.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +23,9 @@ inline const QString Stopping = QStringLiteral("Stopping");
 } // namespace ConnectionStatus
 
 // The app-wide service: event bus, the one core supervisor, the shared connection status,
-// the proxy flag, the node delay figures and the network watch.
+// the proxy flag, the node delay figures and the network watch. It sits at the bottom of the
+// layers so that every part can reach this shared state; the core supervisor it holds is made
+// by the factory the composition root gives CoreService.
 class GlobalService : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -31,19 +34,13 @@ class GlobalService : public QObject {
     Q_PROPERTY(bool proxyEnabled READ proxyEnabled NOTIFY proxyEnabledChanged)
     Q_PROPERTY(NodeDelays* nodeDelays READ nodeDelays CONSTANT)
 public:
-    // No default constructor on purpose: QML would build its own instance instead of calling create().
     explicit GlobalService(QObject* parent);
-    static GlobalService* create(QQmlEngine*, QJSEngine*);
+    static GlobalService* create(QQmlEngine*, QJSEngine*) { return qmlSingleton<GlobalService>(); }
 
     QCoro::Task<GlobalService*> init();
     void initLoading();
     QCoro::Task<> listenCoreConnection();
     void listenNet();
-
-    // The region class: true for mainland China. The first call decides from the public IP's
-    // country and the account's origin and stores "CN" or "OTHER"; later calls answer from the
-    // stored class without network access. Never raises; a failed decision counts as "OTHER".
-    static QCoro::Task<bool> isFromCN();
 
     EventBus* eventBus() { return &m_eventBus; }
     CoreService* coreService() const { return m_coreService; }
@@ -59,6 +56,8 @@ public:
 Q_SIGNALS:
     void connectionStatusChanged();
     void proxyEnabledChanged();
+    // A watched network change (after the watch started); the region lookup follows it.
+    void networkChanged();
 
 private:
     void onNetworkChanged(const QList<NetworkMonitor::Kind>& kinds);

@@ -1,19 +1,30 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
 
 #include <QCoroTask>
+
+#include <functional>
 
 // The core supervisor as the rest of the client sees it: it prepares the configuration,
 // starts and stops the external core, and moves the shared connection status.
 class CoreService : public QObject {
     Q_OBJECT
 public:
+    // The core's one selector group, whose member decides where traffic goes.
+    static inline const QString kSelectorGroup = QStringLiteral("select");
+    // The failure message of a start that ran out of time.
+    static inline const QString kStartTimeout = QStringLiteral("VPN启动超时");
+
     using QObject::QObject;
 
     // Creates the desktop supervisor and starts its initialisation without waiting for it.
+    // The supervisor lives in a higher layer: the composition root sets its factory at
+    // start-up; without one there is no supervisor (nullptr).
     static CoreService* create(QObject* parent);
+    static void setFactory(std::function<CoreService*(QObject* parent)> factory);
 
     virtual QCoro::Task<bool> start() = 0;
     virtual QCoro::Task<> stop() = 0;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "LoginInfo.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+// The session's own preference keys. They belong to the CacheUtils accessors, but the session
+// record and the credential store sit above the preference store, so they live here.
+namespace CacheUtils {
+
+// The stored session ("token_info") and the user identifier of the last sign-in ("sub_uuid").
+// The session token itself rests in the platform credential store when one answers; only
+// where none does is it kept in "token_info", in a preference file readable by its owner only.
+QCoro::Task<bool> cacheLoginInfo(LoginInfo info);
+// The stored session, or the default record when there is none. Throws when "token_info" is
+// not a JSON object or holds members of the wrong type.
+QCoro::Task<LoginInfo> getLoginInfo();
+QCoro::Task<bool> cacheUUID(QString uuid);
+
+} // namespace CacheUtils
