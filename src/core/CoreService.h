@@ -15,6 +15,11 @@ public:
     // Creates the desktop supervisor and starts its initialisation without waiting for it.
     static CoreService* create(QObject* parent);
 
+    // What the supervisor is doing to the core: a start or a stop under way (or waiting for its
+    // turn behind another one), or nothing.
+    enum class Operation { None, Start, Stop };
+    virtual Operation operation() const { return Operation::None; }
+
     virtual QCoro::Task<bool> start() = 0;
     virtual QCoro::Task<> stop() = 0;
     virtual QCoro::Task<> setSystemProxy() = 0;

@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <coroutine>
+#include <deque>
+#include <utility>
+
 class GlobalService;
 class QProcess;
 
@@ -17,8 +21,11 @@ public:
     ~SingBoxServicePc() override;
 
     QCoro::Task<SingBoxServicePc*> init();
+    // Starts and stops take turns in the order they were asked for: one waits until the one
+    // before it has ended, so two cores never run at once and none is left unmanaged.
     QCoro::Task<bool> start() override;
     QCoro::Task<> stop() override;
+    Operation operation() const override { return m_operation; }
     QCoro::Task<> setSystemProxy() override;
     QCoro::Task<> clearSystemProxy() override;
     QCoro::Task<bool> selectOutbound(QString groupTag, QString outboundTag) override;
@@ -48,6 +55,19 @@ public:
     static QString _timestamp(qint64 epochMicros);
 
 private:
+    // Plain pointer only: see the note on awaiter temporaries in Async.h.
+    struct TurnAwaiter {
+        SingBoxServicePc* self;
+        Operation operation;
+        bool await_ready() noexcept; // takes the turn when nobody holds it
+        void await_suspend(std::coroutine_handle<> waiter);
+        void await_resume() const noexcept {}
+    };
+    void passTurn();
+    QCoro::Task<bool> _start();
+    // Ends this supervisor's core and every core of this user left by earlier runs, and waits
+    // until they are gone.
+    QCoro::Task<> endCores();
     GlobalService* global() const;
     void watchProcess(QProcess* process);
     void onProcessExit(QProcess* process, int code);
@@ -59,4 +79,6 @@ private:
     QString m_logFile;
     QString m_clientDir;
     QPointer<QProcess> m_process;
+    Operation m_operation = Operation::None;
+    std::deque<std::pair<std::coroutine_handle<>, Operation>> m_waiting;
 };

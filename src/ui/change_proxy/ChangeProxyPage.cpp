@@ -186,12 +186,12 @@ QCoro::Task<> ChangeProxyPage::_restartAndSelect(QPointer<ChangeProxyPage> self,
     const QString timeoutMessage = QStringLiteral("VPN启动超时");
 
     if (global()->proxyEnabled()) {
-        co_await Async::withTimeout(queue.hold(core()->stop()), Timing::kChangeProxyAllowance, timeoutMessage, timedOut);
+        co_await Async::withTimeout(core()->stop(), Timing::kChangeProxyAllowance, timeoutMessage, timedOut);
         co_await Async::sleep(Timing::kChangeProxyPause);
         if (superseded()) co_return;
     }
     const bool started =
-        co_await Async::withTimeout(queue.hold(core()->start()), Timing::kChangeProxyAllowance, timeoutMessage, timedOut);
+        co_await Async::withTimeout(core()->start(), Timing::kChangeProxyAllowance, timeoutMessage, timedOut);
     if (superseded()) co_return;
     if (!started) {
         showToast(QStringLiteral("Start Failed! Try again"), Overlay::Error);

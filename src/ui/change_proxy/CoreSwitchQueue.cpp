@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <utility>
+
 CoreSwitchQueue& CoreSwitchQueue::instance() {
     static CoreSwitchQueue queue;
     return queue;
@@ -21,12 +23,7 @@ QCoro::Task<bool> CoreSwitchQueue::acquire(quint64 ticket) {
 
 void CoreSwitchQueue::release() {
     m_holder = false;
-    if (!busy()) wakeAll();
-}
-
-void CoreSwitchQueue::unpinned() {
-    --m_pins;
-    if (!busy()) wakeAll();
+    wakeAll();
 }
 
 void CoreSwitchQueue::wakeAll() {
