@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <QCoroTimer>
+
 #include <gtest/gtest.h>
 
 using namespace ChangeProxyRules;
