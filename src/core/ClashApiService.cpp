@@ -157,7 +157,7 @@ QCoro::Task<> ClashApiService::urlTest() {
         query.addQueryItem(QStringLiteral("timeout"), QString::number(kDelayTestTimeoutForCore));
         url.setQuery(query);
         auto nam = newClient();
-        ReplyPtr reply(nam->get(controlRequest(url, Timing::kDelayTestTimeout)));
+        ReplyPtr reply(nam->get(controlRequest(url, Timing::kDelayTestWait)));
         co_await reply.get();
         const QByteArray body = reply->readAll();
         Log::debug(QStringLiteral("urlTest: %1 -> result: %2 %3").arg(kGroup).arg(httpStatus(reply.get())).arg(QString::fromUtf8(body)));

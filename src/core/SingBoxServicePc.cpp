@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,8 +23,11 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <QCoroTimer>
+
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -100,7 +104,51 @@ QString SingBoxServicePc::configPath() const { return QDir(m_workingDir).filePat
 
 qint64 SingBoxServicePc::corePid() const { return m_process ? m_process->processId() : 0; }
 
+bool SingBoxServicePc::TurnAwaiter::await_ready() noexcept {
+    if (self->m_operation != Operation::None) return false;
+    self->m_operation = operation;
+    return true;
+}
+
+void SingBoxServicePc::TurnAwaiter::await_suspend(std::coroutine_handle<> waiter) { self->m_waiting.emplace_back(waiter, operation); }
+
+void SingBoxServicePc::passTurn() {
+    if (m_waiting.empty()) {
+        m_operation = Operation::None;
+        return;
+    }
+    const auto [waiter, operation] = m_waiting.front();
+    m_waiting.pop_front();
+    m_operation = operation;
+    // From the event loop, not from inside the operation that is just ending.
+    QMetaObject::invokeMethod(this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+}
+
 QCoro::Task<bool> SingBoxServicePc::start() {
+    co_await TurnAwaiter{this, Operation::Start};
+    bool launched = false;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<bool> work = _start();
+        launched = co_await std::move(work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    passTurn();
+    if (failure) std::rethrow_exception(failure);
+    co_return launched;
+}
+
+QCoro::Task<> SingBoxServicePc::stop() {
+    co_await TurnAwaiter{this, Operation::Stop};
+    QCoro::Task<> work = endCores();
+    co_await std::move(work);
+    QCoro::Task<> clear = clearSystemProxy();
+    co_await std::move(clear);
+    passTurn();
+}
+
+QCoro::Task<bool> SingBoxServicePc::_start() {
     _log(QStringLiteral("Starting service..."));
     if (!configSource()) throw std::logic_error("no configuration source set");
     QString config = co_await configSource()();
@@ -127,6 +175,11 @@ QCoro::Task<bool> SingBoxServicePc::start() {
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(config.toUtf8()) < 0 || !file.commit())
         throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+
+    // A core still running, ours or one left by a client that did not end in order, holds the
+    // ports the new one needs.
+    QCoro::Task<> ended = endCores();
+    co_await std::move(ended);
 
     const QString executable = locateCore(QDir::currentPath(), m_clientDir);
     _log(QStringLiteral("Starting libcore process: %1 run -c %2").arg(executable, path));
@@ -201,8 +254,8 @@ void SingBoxServicePc::onProcessExit(QProcess* process, int code) {
     }
 }
 
-QCoro::Task<> SingBoxServicePc::stop() {
-    // The core gets the chance to clean up (its system proxy setting) before anything forceful.
+QCoro::Task<> SingBoxServicePc::endCores() {
+    // Our own core gets the chance to clean up (its system proxy setting) before anything forceful.
     if (QPointer<QProcess> process = std::exchange(m_process, nullptr)) {
         process->setProperty(kStopRequested, true);
         SignalLatch ended;
@@ -211,10 +264,21 @@ QCoro::Task<> SingBoxServicePc::stop() {
         if (process->state() != QProcess::NotRunning) co_await ended.wait(Timing::duration(Timing::kStopPause));
     }
     // Whatever is left, including cores of earlier runs, is ended by name; only our own user's.
+    const QString name = Platform::coreExecutableName();
     QString failure;
-    if (!Platform::killByImageName(Platform::coreExecutableName(), &failure))
+    if (!Platform::killByImageName(name, &failure)) {
         Log::error(QStringLiteral("Error killing libcore process: ") + failure);
-    co_await clearSystemProxy();
+        co_return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (Platform::isImageRunning(name)) {
+        if (waited.elapsed() >= Timing::kCoresGoneLimit) {
+            Log::warning(QStringLiteral("cores of earlier runs are still ending; a new core may find its ports taken"));
+            co_return;
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(Timing::kCoresGonePoll));
+    }
 }
 
 QCoro::Task<> SingBoxServicePc::setSystemProxy() {

@@ -5,7 +5,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <coroutine>
+#include <deque>
 #include <functional>
+#include <utility>
 
 class GlobalService;
 class QProcess;
@@ -23,8 +26,11 @@ public:
     static void setConfigSource(std::function<QCoro::Task<QString>()> source);
 
     QCoro::Task<SingBoxServicePc*> init();
+    // Starts and stops take turns in the order they were asked for: one waits until the one
+    // before it has ended, so two cores never run at once and none is left unmanaged.
     QCoro::Task<bool> start() override;
     QCoro::Task<> stop() override;
+    Operation operation() const override { return m_operation; }
     QCoro::Task<> setSystemProxy() override;
     QCoro::Task<> clearSystemProxy() override;
     QCoro::Task<bool> selectOutbound(QString groupTag, QString outboundTag) override;
@@ -55,6 +61,19 @@ public:
 
 private:
     static std::function<QCoro::Task<QString>()>& configSource();
+    // Plain pointer only: see the note on awaiter temporaries in Async.h.
+    struct TurnAwaiter {
+        SingBoxServicePc* self;
+        Operation operation;
+        bool await_ready() noexcept; // takes the turn when nobody holds it
+        void await_suspend(std::coroutine_handle<> waiter);
+        void await_resume() const noexcept {}
+    };
+    void passTurn();
+    QCoro::Task<bool> _start();
+    // Ends this supervisor's core and every core of this user left by earlier runs, and waits
+    // until they are gone.
+    QCoro::Task<> endCores();
     GlobalService* global() const;
     void watchProcess(QProcess* process);
     void onProcessExit(QProcess* process, int code);
@@ -66,4 +85,6 @@ private:
     QString m_logFile;
     QString m_clientDir;
     QPointer<QProcess> m_process;
+    Operation m_operation = Operation::None;
+    std::deque<std::pair<std::coroutine_handle<>, Operation>> m_waiting;
 };

@@ -26,6 +26,11 @@ public:
     static CoreService* create(QObject* parent);
     static void setFactory(std::function<CoreService*(QObject* parent)> factory);
 
+    // What the supervisor is doing to the core: a start or a stop under way (or waiting for its
+    // turn behind another one), or nothing.
+    enum class Operation { None, Start, Stop };
+    virtual Operation operation() const { return Operation::None; }
+
     virtual QCoro::Task<bool> start() = 0;
     virtual QCoro::Task<> stop() = 0;
     virtual QCoro::Task<> setSystemProxy() = 0;

@@ -29,9 +29,15 @@ inline constexpr int kStopPolls = 50;
 inline constexpr int kStopPause = 1'000;
 inline constexpr int kSelectTimeout = 2'000;
 inline constexpr int kSelectGap = 2'000;
-inline constexpr int kDelayTestTimeout = 10'000;
+// The core is told to give its delay tests 10 s; it answers once the last one ended or that
+// limit passed, plus the moment it takes to tear down the ones still running. Waiting only the
+// same 10 s would lose the whole answer whenever one node hangs.
+inline constexpr int kDelayTestWait = 12'000;
 inline constexpr int kTrafficOpenTimeout = 30'000;
 inline constexpr int kTrafficReopen = 2'000;
+// Not scaled: how long ended cores may take to disappear is up to the system, not the client.
+inline constexpr int kCoresGonePoll = 20;
+inline constexpr int kCoresGoneLimit = 3'000;
 
 // screens
 inline constexpr int kToast = 2'000;

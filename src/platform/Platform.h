@@ -14,4 +14,8 @@ QString coreExecutableName();
 // made at all; finding nothing to end is not an error.
 bool killByImageName(const QString& imageName, QString* error = nullptr);
 
+// True while a process of the current user with this image name is alive. One that has ended
+// but was not yet collected by its parent holds nothing any more and does not count.
+bool isImageRunning(const QString& imageName);
+
 } // namespace Platform

@@ -116,8 +116,30 @@ TEST(UrlTest, WritesTheFiguresAndAnnouncesThem) {
     EXPECT_TRUE(TestSupport::waitUntil([&] { return events.count == 1; }, 2000));
 }
 
+TEST(UrlTest, OneHangingMemberCostsOnlyItsOwnFigure) {
+    // The core gives its tests the 10 s it is told and then a moment to tear down the hanging
+    // one; a fifth of real time leaves the margin the client waits beyond that visible.
+    Timing::setScale(0.2);
+    RunningCore core(RunningCore::sampleConfig(kSecret), {QStringLiteral("FAKECORE_DELAY_HANG=HK-auto")});
+    ASSERT_TRUE(core.ready()) << core.errorOutput().toStdString();
+    ClashApiService::setSecret(kSecret);
+    DelayEvents events;
+    auto* delays = globalService()->nodeDelays();
+    globalService()->setProxyEnabled(true);
+
+    QElapsedTimer clock;
+    clock.start();
+    TestSupport::await(ClashApiService::urlTest());
+    EXPECT_GE(clock.elapsed(), 0.95 * Timing::scaled(10'000)) << "the core answered only at its limit";
+    EXPECT_FALSE(delays->contains(QStringLiteral("HK-auto")));
+    EXPECT_EQ(delays->value(QStringLiteral("auto")), 6);
+    EXPECT_EQ(delays->value(QStringLiteral("SG-auto")), 6001);
+    EXPECT_TRUE(delays->contains(QStringLiteral("JP-auto")));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return events.count == 1; }, 2000));
+}
+
 TEST(UrlTest, AnAnswerLaterThanTheTimeOutChangesNothing) {
-    // 10 s scaled is 500 ms here; the core answers after 1.5 s.
+    // The client waits 12 s, scaled 600 ms here; the core answers after its 6 s test and 1.5 s more.
     RunningCore core(RunningCore::sampleConfig(kSecret), {QStringLiteral("FAKECORE_DELAY_SLOW_MS=1500")});
     ASSERT_TRUE(core.ready()) << core.errorOutput().toStdString();
     ClashApiService::setSecret(kSecret);

@@ -1,5 +1,7 @@
 #include "CoreHarness.h"
 
+#include "Timing.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -34,6 +36,7 @@ RunningCore::RunningCore(const QString& config, const QStringList& knobs) {
     file.write(config.toUtf8());
     file.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILLNET_TIME_SCALE"), QString::number(Timing::scale()));
     for (const QString& knob : knobs) env.insert(knob.section(QLatin1Char('='), 0, 0), knob.section(QLatin1Char('='), 1));
     m_process.setProcessEnvironment(env);
     QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { m_stderr += m_process.readAllStandardError(); });
@@ -94,6 +97,23 @@ bool fetchUntil(LoopbackSite& site, const std::function<bool()>& shown) {
         TestSupport::spin(60);
     }
     return shown();
+}
+
+QList<qint64> ownCores() {
+    QList<qint64> cores;
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid ..."; the name may hold anything, so read from its last ')'.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1) == "libcore" && rest.value(0) != "Z" && rest.value(1) == self) cores << entry.toLongLong();
+    }
+    return cores;
 }
 
 bool noCoreLeft() {

@@ -18,7 +18,7 @@ public:
     static QString sampleConfig(const QString& secret);
 
     // Starts `libcore run -c` on `config` with extra environment `knobs` and waits until its
-    // control API listens.
+    // control API listens. The core runs on the test's time scale.
     explicit RunningCore(const QString& config, const QStringList& knobs = {});
     ~RunningCore();
 
@@ -57,3 +57,6 @@ bool fetchUntil(LoopbackSite& site, const std::function<bool()>& shown);
 
 // True when no process named libcore of this user is left.
 bool noCoreLeft();
+
+// The live cores this test process started (its own children named libcore).
+QList<qint64> ownCores();

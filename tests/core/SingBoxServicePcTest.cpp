@@ -1,6 +1,7 @@
 #include "AppStatsController.h"
 #include "CacheUtils.h"
 #include "ClashApiService.h"
+#include "ConnectionBtn.h"
 #include "CoreHarness.h"
 #include "DevBackend.h"
 #include "GlobalService.h"
@@ -251,6 +252,62 @@ TEST_F(SupervisorTest, StopWithoutACoreStillEndsStrayCoresByName) {
     EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Stopped);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return stray.process().state() == QProcess::NotRunning; }, 2000));
     EXPECT_EQ(stray.process().exitStatus(), QProcess::CrashExit) << "forced, not asked";
+}
+
+// A client that was killed leaves its core running on the fixed ports; the next start ends
+// it so that the new core can bind them.
+TEST_F(SupervisorTest, StartEndsACoreLeftByAnEarlierRun) {
+    RunningCore left(RunningCore::sampleConfig(QStringLiteral("0123456789abcdef")));
+    ASSERT_TRUE(left.ready()) << left.errorOutput().toStdString();
+    ASSERT_TRUE(await(core->start()));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return left.process().state() == QProcess::NotRunning; }, 2000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return startupLog().contains(QStringLiteral("restful api listening")); }))
+        << startupLog().toStdString();
+    EXPECT_TRUE(await(core->selectOutbound(QStringLiteral("select"), QStringLiteral("HK-auto"))));
+    EXPECT_EQ(ownCores(), QList<qint64>{core->corePid()});
+    EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Started);
+    EXPECT_EQ(toastCount(kLostToast), 0);
+}
+
+// Starts and stops asked for while one is under way wait for it, in the order asked, and the
+// one core that is left is the supervisor's own.
+TEST_F(SupervisorTest, StartsAndStopsTakeTurns) {
+    Timing::setScale(0.25); // the slow configuration answer stays well inside the backend's time-out
+    backend.fault({{"path", kConfigPath.toStdString()}, {"delay_ms", 400}, {"count", 1}});
+    QStringList statuses;
+    QObject watcher;
+    QObject::connect(global, &GlobalService::connectionStatusChanged, &watcher, [&] { statuses << global->connectionStatus(); });
+
+    QCoro::Task<bool> first = core->start();
+    EXPECT_EQ(core->operation(), CoreService::Operation::Start);
+    QCoro::Task<> stop = core->stop();
+    QCoro::Task<bool> second = core->start();
+    EXPECT_TRUE(await(std::move(first)));
+    await(std::move(stop));
+    EXPECT_TRUE(await(std::move(second)));
+
+    EXPECT_EQ(statuses, (QStringList{"Started", "Stopped", "Started"}));
+    EXPECT_EQ(core->operation(), CoreService::Operation::None);
+    EXPECT_TRUE(await(core->selectOutbound(QStringLiteral("select"), QStringLiteral("HK-auto")))) << "the last core holds the ports";
+    EXPECT_EQ(ownCores(), QList<qint64>{core->corePid()});
+    TestSupport::spin(200);
+    EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Started);
+    EXPECT_EQ(toastCount(kLostToast), 0);
+}
+
+// A press of the connect control while the supervisor is still starting the core for someone
+// else (a start that outlived the control's time-out, a switch of the node page) starts nothing.
+TEST_F(SupervisorTest, APressWhileTheCoreIsStillStartingIsRefused) {
+    Timing::setScale(0.25);
+    backend.fault({{"path", kConfigPath.toStdString()}, {"delay_ms", 400}, {"count", 1}});
+    ConnectionBtn btn;
+    btn.setCoreService(core);
+    QCoro::Task<bool> running = core->start();
+    await(btn.handlerConnect());
+    EXPECT_EQ(Overlay::instance()->toasts(), QStringList{"正在连接中，请稍候..."});
+    EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Stopped) << "the press moved nothing";
+    EXPECT_TRUE(await(std::move(running)));
+    EXPECT_EQ(ownCores(), QList<qint64>{core->corePid()});
 }
 
 TEST(SupervisorLog, EachRunStartsAFreshStartupLog) {

@@ -93,21 +93,6 @@ TEST_F(ChangeProxySwitchTest, EveryFailureEndsInItsToastAndRecordsOnlyWhenTheSel
     }
 }
 
-TEST_F(ChangeProxySwitchTest, AStartThatTimedOutStillHoldsOffTheNextSwitch) {
-    core->startMs = beyondAllowance();
-    await(page->changeProxy(QStringLiteral("日本"), QStringLiteral("JP-auto")));
-    ASSERT_EQ(lastToast(), "连接失败，请重试");
-    ASSERT_EQ(core->inFlight, 1) << "the abandoned start runs on";
-
-    core->startMs = 0;
-    await(page->changeProxy(QStringLiteral("美国"), QStringLiteral("US-auto")));
-    EXPECT_EQ(lastToast(), "切换成功");
-    EXPECT_EQ(core->mostInFlight, 1) << "the second restart waited for the late start";
-    EXPECT_EQ(core->selected, QStringList{"US-auto"});
-    EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Started);
-    EXPECT_EQ(CacheUtils::getCurrentProxyNodeName(), "US-auto");
-}
-
 TEST_F(ChangeProxySwitchTest, OverlappingTapsEndOnTheLastOneWithoutInterleavingTheCore) {
     connect();
     core->startMs = core->stopMs = 40;

@@ -1,13 +1,13 @@
-#include "Async.h"
 #include "ChangeProxyRows.h"
 #include "ChangeProxyRules.h"
 #include "CoreSwitchQueue.h"
 #include "NodeDelays.h"
 #include "ServiceRegistry.h"
 #include "TestSupport.h"
-#include "Timing.h"
 
 #include <QSignalSpy>
+
+#include <QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -188,26 +188,5 @@ TEST(CoreSwitchQueue, TheNewestWaitingRequestTakesTheTurn) {
     TestSupport::await(std::move(second));
     TestSupport::await(std::move(first));
     EXPECT_EQ(log, QStringList({"a runs", "a done", "b superseded", "c runs", "c done"}));
-    EXPECT_FALSE(queue.busy());
-}
-
-TEST(CoreSwitchQueue, WorkThatOutlivesItsTimeOutKeepsTheQueueClosed) {
-    Timing::setScale(1.0);
-    auto& queue = *ServiceRegistry::find<CoreSwitchQueue>();
-    const quint64 ticket = queue.enqueue();
-    ASSERT_TRUE(TestSupport::await(queue.acquire(ticket)));
-    bool slowDone = false;
-    auto slow = [](bool* done) -> QCoro::Task<> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-        *done = true;
-    };
-    EXPECT_THROW(TestSupport::await(Async::withTimeout(queue.hold(slow(&slowDone)), 50, "too slow")), Async::TimeoutError);
-    queue.release();
-    EXPECT_TRUE(queue.busy()) << "the abandoned work still runs";
-
-    const quint64 next = queue.enqueue();
-    EXPECT_TRUE(TestSupport::await(queue.acquire(next)));
-    EXPECT_TRUE(slowDone) << "the next turn came only after the abandoned work ended";
-    queue.release();
     EXPECT_FALSE(queue.busy());
 }

@@ -9,6 +9,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QByteArray reason(int status) {
@@ -22,6 +25,9 @@ QByteArray reason(int status) {
     default: return "Status";
     }
 }
+
+// How long the real core takes to wind down the delay tests still running at the limit.
+constexpr int kDelayTeardownMs = 200;
 
 QByteArray compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n'; }
 
@@ -147,16 +153,29 @@ void ApiConnection::groupDelay(const QString& group, const Request& request) {
     const auto it = config->groups.constFind(group);
     if (it == config->groups.constEnd()) return respondMessage(404, QStringLiteral("Resource not found"));
 
+    // Every member is tested at once. A member with a figure ends after that many ms, one
+    // without fails at once, a hanging one never ends. The answer waits for the last test to
+    // end, or for the limit and then the moment the tests still running take to be torn down;
+    // only the members that ended in time are in it.
+    const ApiKnobs& knobs = m_api->knobs();
     QJsonObject result;
+    int lastEnd = 0;
+    bool cutShort = false;
     for (const QString& member : it->members) {
         const auto delay = config->delayOf(member);
-        if (delay && *delay <= timeout) result.insert(member, *delay);
+        if (knobs.hangingMembers.contains(member) || (delay && *delay > timeout)) {
+            cutShort = true;
+        } else if (delay) {
+            result.insert(member, *delay);
+            lastEnd = std::max(lastEnd, *delay);
+        }
     }
+    const int testsMs = cutShort ? timeout + kDelayTeardownMs : lastEnd;
+    const int waitMs = int(std::lround(testsMs * knobs.timeScale)) + knobs.delaySlowMs;
     const QByteArray body = compact(result);
-    const int slow = m_api->knobs().delaySlowMs;
-    if (slow <= 0) return respond(200, body);
+    if (waitMs <= 0) return respond(200, body);
     m_busy = true;
-    QTimer::singleShot(slow, this, [this, body] {
+    QTimer::singleShot(waitMs, this, [this, body] {
         m_busy = false;
         respond(200, body);
         onData();

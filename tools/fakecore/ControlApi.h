@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QStringList>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -15,6 +16,8 @@
 struct ApiKnobs {
     int selectStatus = 204;       // status that answers a successful switch
     int delaySlowMs = 0;          // extra wait before the delay answer
+    QStringList hangingMembers;   // members whose delay test never ends
+    double timeScale = 1.0;       // applies to delay tests and traffic ticks, like the client's
     QString trafficChunks;        // "" (valid), "garbage" or "double"
     int trafficEndAfter = 0;      // end the stream after this many chunks (0: never)
     int trafficIntervalMs = 1000; // time between two traffic chunks

@@ -57,11 +57,15 @@ ApiKnobs knobsFromEnvironment() {
     ApiKnobs knobs;
     knobs.selectStatus = envInt("FAKECORE_SELECT_STATUS", 204);
     knobs.delaySlowMs = envInt("FAKECORE_DELAY_SLOW_MS", 0);
+    knobs.hangingMembers = qEnvironmentVariable("FAKECORE_DELAY_HANG").split(QLatin1Char(','), Qt::SkipEmptyParts);
     knobs.trafficChunks = qEnvironmentVariable("FAKECORE_TRAFFIC_CHUNKS");
     knobs.trafficEndAfter = envInt("FAKECORE_TRAFFIC_END_AFTER", 0);
     bool ok = false;
     const double scale = qEnvironmentVariable("QUILLNET_TIME_SCALE").toDouble(&ok);
-    if (ok && scale > 0) knobs.trafficIntervalMs = std::max(10, int(std::lround(1000 * scale)));
+    if (ok && scale > 0) {
+        knobs.timeScale = scale;
+        knobs.trafficIntervalMs = std::max(10, int(std::lround(1000 * scale)));
+    }
     return knobs;
 }
 

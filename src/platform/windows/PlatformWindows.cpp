@@ -2,6 +2,9 @@
 
 #include <QProcess>
 
+#include <windows.h>
+#include <tlhelp32.h>
+
 namespace Platform {
 
 QString coreExecutableName() { return QStringLiteral("libcore.exe"); }
@@ -15,6 +18,24 @@ bool killByImageName(const QString& imageName, QString* error) {
     if (QProcess::startDetached(QStringLiteral("taskkill"), args)) return true;
     if (error) *error = QStringLiteral("taskkill could not be started");
     return false;
+}
+
+bool isImageRunning(const QString& imageName) {
+    // The user's own processes are those of this desktop session.
+    DWORD ownSession = 0;
+    if (!ProcessIdToSessionId(GetCurrentProcessId(), &ownSession)) return false;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
+        DWORD session = 0;
+        found = QString::fromWCharArray(entry.szExeFile).compare(imageName, Qt::CaseInsensitive) == 0 &&
+                ProcessIdToSessionId(entry.th32ProcessID, &session) && session == ownSession;
+    }
+    CloseHandle(snapshot);
+    return found;
 }
 
 } // namespace Platform

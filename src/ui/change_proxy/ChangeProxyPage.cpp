@@ -168,12 +168,12 @@ QCoro::Task<> ChangeProxyPage::_restartAndSelect(QPointer<ChangeProxyPage> self,
     };
 
     if (global()->proxyEnabled()) {
-        co_await Async::withTimeout(queue.hold(core()->stop()), Timing::kChangeProxyAllowance, CoreService::kStartTimeout, timedOut);
+        co_await Async::withTimeout(core()->stop(), Timing::kChangeProxyAllowance, CoreService::kStartTimeout, timedOut);
         co_await Async::sleep(Timing::kChangeProxyPause);
         if (superseded()) co_return;
     }
     const bool started =
-        co_await Async::withTimeout(queue.hold(core()->start()), Timing::kChangeProxyAllowance, CoreService::kStartTimeout, timedOut);
+        co_await Async::withTimeout(core()->start(), Timing::kChangeProxyAllowance, CoreService::kStartTimeout, timedOut);
     if (superseded()) co_return;
     if (!started) {
         showToast(QStringLiteral("Start Failed! Try again"), Overlay::Error);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <utility>
+
 QCoro::Task<bool> CoreSwitchQueue::acquire(quint64 ticket) {
     while (busy()) {
         if (!isCurrent(ticket)) co_return false;
@@ -16,12 +18,7 @@ QCoro::Task<bool> CoreSwitchQueue::acquire(quint64 ticket) {
 
 void CoreSwitchQueue::release() {
     m_holder = false;
-    if (!busy()) wakeAll();
-}
-
-void CoreSwitchQueue::unpinned() {
-    --m_pins;
-    if (!busy()) wakeAll();
+    wakeAll();
 }
 
 void CoreSwitchQueue::wakeAll() {

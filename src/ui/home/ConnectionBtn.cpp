@@ -98,10 +98,15 @@ QCoro::Task<> ConnectionBtn::handlerConnect() {
     }
     const QString s = status();
     // A sequence counts as under way from its first step: while the profile refresh runs the
-    // status still reads "Stopped", and a second press must not start a second connect.
-    if (isOperationInProgress() || busy()) {
-        const bool disconnecting = s == ConnectionStatus::Stopping ||
-                                   (s != ConnectionStatus::Starting && m_sequence == Sequence::Disconnecting);
+    // status still reads "Stopped", and a second press must not start a second connect. Nor
+    // may a press start the core while the supervisor is still starting or stopping it for
+    // someone else: a start that outlived its time-out, or a switch of the node page.
+    const CoreService::Operation coreBusyWith = m_core ? m_core->operation() : CoreService::Operation::None;
+    if (isOperationInProgress() || busy() || coreBusyWith != CoreService::Operation::None) {
+        const bool disconnecting =
+            s == ConnectionStatus::Stopping ||
+            (s != ConnectionStatus::Starting &&
+             (m_sequence == Sequence::Disconnecting || (m_sequence == Sequence::None && coreBusyWith == CoreService::Operation::Stop)));
         showToast(disconnecting ? QStringLiteral("正在断开连接，请稍候...") : QStringLiteral("正在连接中，请稍候..."));
         co_return;
     }
