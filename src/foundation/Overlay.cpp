@@ -18,6 +18,7 @@ Overlay* Overlay::create(QQmlEngine*, QJSEngine*) {
 void Overlay::showToast(const QString& text, ToastKind kind) {
     Log::debug(QStringLiteral("toast: ") + text);
     m_toasts << text;
+    if (m_toasts.size() > kToastHistory) m_toasts.removeFirst();
     setLoading(false);
     Q_EMIT toastRequested(text, kind);
 }

@@ -7,6 +7,8 @@
 
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 void registerViews() {
     const QString base = QStringLiteral("qrc:/Quillnet/ui/dialogs/");
@@ -25,11 +27,13 @@ int showHasNewVersion() { return Dialogs::instance()->open(DialogKind::NewVersio
 int WelcomeNotificationDialog::show() { return Dialogs::instance()->open(DialogKind::Welcome); }
 
 void WelcomeNotificationDialog::_closeDialog() {
+    if (std::exchange(m_closing, true)) return;
     SpUtil::setDataNow(QStringLiteral("welcome_dialog_shown"), true);
     Q_EMIT dismissRequested();
 }
 
 void WelcomeNotificationDialog::_goToDownload() {
+    if (m_closing) return;
     try {
         // A browser that refuses without raising still counts as answered.
         Dialogs::openExternalUrl(QUrl(AppSettings::downloadUrl()));
@@ -44,9 +48,13 @@ int ForceOfflineNotificationDialog::show(const QString& message) {
     return Dialogs::instance()->open(DialogKind::ForceOffline, {{QStringLiteral("message"), message}});
 }
 
-void HasNewVersionDialog::handlerCancel() { Dialogs::instance()->close(m_dialogId, 0); }
+void HasNewVersionDialog::handlerCancel() {
+    if (std::exchange(m_closing, true)) return;
+    Dialogs::instance()->close(m_dialogId, 0);
+}
 
 void HasNewVersionDialog::handlerUpdate() {
+    if (std::exchange(m_closing, true)) return;
     Dialogs::instance()->close(m_dialogId, 1);
     if (!Dialogs::openExternalUrl(QUrl(AppSettings::downloadUrl())))
         Log::warning(QStringLiteral("new version: the browser did not open ") + AppSettings::downloadUrl());
