@@ -25,11 +25,13 @@ QCoro::Task<bool> cacheLoginInfo(LoginInfo info) {
 
 QCoro::Task<LoginInfo> getLoginInfo() {
     const Json json = co_await SpUtil::getMap(kTokenInfo, Json::object());
-    LoginInfo info = LoginInfo::fromJson(json);
-    if (!json.empty() && !json.contains("token")) {
-        if (auto token = co_await TokenVault::load()) info.token = *token;
-    }
-    co_return info;
+    co_return LoginInfo::fromJson(json);
+}
+
+bool tokenInVault() {
+    const QString text = SpUtil::getData<QString>(kTokenInfo, QString());
+    const Json json = Json::parse(text.toStdString(), nullptr, false);
+    return json.is_object() && !json.empty() && !json.contains("token");
 }
 
 QCoro::Task<bool> cacheUUID(QString uuid) { return SpUtil::setData(QStringLiteral("sub_uuid"), uuid); }

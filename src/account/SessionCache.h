@@ -14,9 +14,12 @@ namespace CacheUtils {
 // The session token itself rests in the platform credential store when one answers; only
 // where none does is it kept in "token_info", in a preference file readable by its owner only.
 QCoro::Task<bool> cacheLoginInfo(LoginInfo info);
-// The stored session, or the default record when there is none. Throws when "token_info" is
-// not a JSON object or holds members of the wrong type.
+// The stored session, or the default record when there is none; its token is empty when it
+// rests in the credential store (tokenInVault). Throws when "token_info" is not a JSON object
+// or holds members of the wrong type.
 QCoro::Task<LoginInfo> getLoginInfo();
+// Whether a stored session keeps its token in the credential store (TokenVault::load).
+bool tokenInVault();
 QCoro::Task<bool> cacheUUID(QString uuid);
 
 } // namespace CacheUtils

@@ -1,5 +1,7 @@
 #include "TokenVault.h"
 
+#include "AppSettings.h"
+#include "Async.h"
 #include "Logger.h"
 #include "SpUtil.h"
 #include "Timing.h"
@@ -13,39 +15,59 @@
 namespace TokenVault {
 
 namespace {
-const QString kService = QStringLiteral("Quillnet");
 const QString kKey = QStringLiteral("session_token");
 
-// Once a credential store failed to answer, later calls in this process skip it instead of
+// The platform's credential store, through QtKeychain.
+class KeychainStore : public Store {
+public:
+    QCoro::Task<Answer> read(QString service, QString key) override {
+        auto* job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(key);
+        return run(job);
+    }
+    QCoro::Task<Answer> write(QString service, QString key, QString token) override {
+        auto* job = new QKeychain::WritePasswordJob(service);
+        job->setKey(key);
+        job->setTextData(token);
+        return run(job);
+    }
+    QCoro::Task<Answer> remove(QString service, QString key) override {
+        auto* job = new QKeychain::DeletePasswordJob(service);
+        job->setKey(key);
+        return run(job);
+    }
+
+private:
+    static QCoro::Task<Answer> run(QKeychain::Job* job) {
+        job->setAutoDelete(false);
+        auto finished = qCoro(job, &QKeychain::Job::finished);
+        job->start();
+        co_await std::move(finished);
+        Answer answer;
+        if (job->error() == QKeychain::NoError) {
+            auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(job);
+            answer.kind = read ? Answer::Kind::Token : Answer::Kind::NoToken;
+            if (read) answer.token = read->textData();
+        } else if (job->error() == QKeychain::EntryNotFound) {
+            answer.kind = Answer::Kind::NoToken;
+        } else {
+            answer.detail = QStringLiteral("error %1: %2").arg(int(job->error())).arg(job->errorString());
+        }
+        job->deleteLater();
+        co_return answer;
+    }
+};
+
+std::unique_ptr<Store>& backend() {
+    static std::unique_ptr<Store> store = std::make_unique<KeychainStore>();
+    return store;
+}
+
+// Once the credential store failed to answer, later calls in this process skip it instead of
 // paying the wait again.
 bool& unavailable() {
     static bool flag = false;
     return flag;
-}
-
-// Runs the job and waits for it at most kKeychainTimeout. The outcome is read before the job
-// goes; a job that did not answer in time runs on and deletes itself when it ends.
-struct Outcome {
-    bool answered = false;
-    QKeychain::Error error = QKeychain::NoError;
-    QString text;
-};
-
-QCoro::Task<Outcome> run(QKeychain::Job* job) {
-    job->setAutoDelete(false);
-    auto finished = qCoro(job, &QKeychain::Job::finished, Timing::duration(Timing::kKeychainTimeout));
-    job->start();
-    const auto result = co_await std::move(finished);
-    Outcome outcome;
-    if (!result) {
-        QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
-        co_return outcome;
-    }
-    outcome.answered = true;
-    outcome.error = job->error();
-    if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(job)) outcome.text = read->textData();
-    job->deleteLater();
-    co_return outcome;
 }
 
 // Clearing the preference store ends the session for good, so the credential goes with it.
@@ -61,43 +83,44 @@ void giveUp(const QString& what, const QString& detail) {
                                 "readable by its owner only")
                      .arg(what, detail));
 }
+
+// Waits for the store at most kKeychainTimeout; the call itself runs on when that passes.
+QCoro::Task<Answer> limited(QCoro::Task<Answer> call) {
+    try {
+        co_return co_await Async::withTimeout(std::move(call), Timing::kKeychainTimeout, QStringLiteral("no answer"));
+    } catch (const Async::TimeoutError& e) {
+        co_return Answer{Answer::Kind::Failed, {}, QString::fromUtf8(e.what())};
+    }
+}
 } // namespace
+
+void setStore(std::unique_ptr<Store> store) {
+    backend() = std::move(store);
+    unavailable() = false;
+}
 
 QCoro::Task<bool> store(QString token) {
     if (unavailable()) co_return false;
-    auto* job = new QKeychain::WritePasswordJob(kService);
-    job->setKey(kKey);
-    job->setTextData(token);
-    const Outcome outcome = co_await run(job);
-    if (outcome.answered && outcome.error == QKeychain::NoError) {
+    const Answer answer = co_await limited(backend()->write(AppSettings::credentialService(), kKey, token));
+    if (answer.kind != Answer::Kind::Failed) {
         eraseWithStore();
         co_return true;
     }
-    giveUp(QStringLiteral("write"), outcome.answered ? QStringLiteral("error %1").arg(int(outcome.error))
-                                                     : QStringLiteral("no answer"));
+    giveUp(QStringLiteral("write"), answer.detail);
     co_return false;
 }
 
-QCoro::Task<std::optional<QString>> load() {
-    if (unavailable()) co_return std::nullopt;
-    auto* job = new QKeychain::ReadPasswordJob(kService);
-    job->setKey(kKey);
-    const Outcome outcome = co_await run(job);
-    if (outcome.answered && outcome.error == QKeychain::NoError) {
-        eraseWithStore();
-        co_return outcome.text;
-    }
-    if (!outcome.answered || outcome.error != QKeychain::EntryNotFound)
-        giveUp(QStringLiteral("read"), outcome.answered ? QStringLiteral("error %1").arg(int(outcome.error))
-                                                        : QStringLiteral("no answer"));
-    co_return std::nullopt;
+QCoro::Task<Answer> load() {
+    if (unavailable()) co_return Answer{Answer::Kind::Failed, {}, QStringLiteral("unavailable")};
+    Answer answer = co_await backend()->read(AppSettings::credentialService(), kKey);
+    if (answer.kind == Answer::Kind::Token) eraseWithStore();
+    if (answer.kind == Answer::Kind::Failed) giveUp(QStringLiteral("read"), answer.detail);
+    co_return answer;
 }
 
 QCoro::Task<> erase() {
     if (unavailable()) co_return;
-    auto* job = new QKeychain::DeletePasswordJob(kService);
-    job->setKey(kKey);
-    co_await run(job);
+    co_await limited(backend()->remove(AppSettings::credentialService(), kKey));
 }
 
 void protectPreferenceFile() {

@@ -1,5 +1,6 @@
 #include "UserController.h"
 
+#include "Async.h"
 #include "CoreService.h"
 #include "DeviceUtil.h"
 #include "Events.h"
@@ -9,6 +10,7 @@
 #include "SessionCache.h"
 #include "SpUtil.h"
 #include "Timing.h"
+#include "TokenVault.h"
 #include "UserRequest.h"
 
 UserController::UserController(QObject* parent) : QObject(parent) {
@@ -26,9 +28,12 @@ QCoro::Task<> UserController::stopCoreIfRunning(GlobalService* global) {
 void UserController::setSession(bool isLogin, const QString& token) {
     Log::registerSecret(token);
     m_authorization = token;
-    if (m_isLogin == isLogin) return;
+    // isLoginUid shares the signal: a device session that becomes an e-mail session (sign-in,
+    // binding) changes only that.
+    const bool changed = m_isLogin != isLogin || m_announcedLoginUid != (isLogin && m_loginInfo.isLoginUid);
     m_isLogin = isLogin;
-    Q_EMIT isLoginChanged();
+    m_announcedLoginUid = isLoginUid();
+    if (changed) Q_EMIT isLoginChanged();
 }
 
 void UserController::setUserInfo(UserInfo info) {
@@ -44,27 +49,55 @@ QCoro::Task<UserController*> UserController::init() {
 
 QCoro::Task<> UserController::loadTokenInfo() {
     LoginInfo info;
+    bool tokenInVault = false;
     try {
         info = co_await CacheUtils::getLoginInfo();
+        tokenInVault = CacheUtils::tokenInVault();
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("stored session unreadable, starting without one: ") + QString::fromUtf8(e.what()));
     }
     m_loginInfo = info;
-    setSession(!info.token.isEmpty(), info.token);
+    if (!tokenInVault) co_return co_await takeUpStoredSession(info.token);
+    // The credential store may be waiting for the user to unlock it. Start-up waits a while; an
+    // answer that comes later still takes the session up, and until the store has answered
+    // nothing replaces the stored one: "no answer yet" is not "no token".
+    auto startupGaveUp = std::make_shared<bool>(false);
+    try {
+        const std::optional<QString> token = co_await Async::withTimeout(
+            readStoredToken(m_sessionGeneration, startupGaveUp), Timing::kKeychainTimeout, QStringLiteral("no answer"));
+        if (token) co_await takeUpStoredSession(*token);
+    } catch (const Async::TimeoutError&) {
+        *startupGaveUp = true;
+        Log::warning(QStringLiteral("loadTokenInfo: the credential store has not answered yet; the stored session waits for it"));
+    }
+}
+
+QCoro::Task<> UserController::takeUpStoredSession(QString token) {
+    setSession(!token.isEmpty(), token);
     Log::debug(QStringLiteral("loadTokenInfo: session %1").arg(m_isLogin ? QStringLiteral("restored") : QStringLiteral("none")));
     if (m_isLogin) co_await _fetchUserInfo();
     loginByUUID(); // not awaited; it does nothing when a session was restored
 }
 
-QCoro::Task<bool> UserController::loginByUUID() {
-    if (m_isLogin) co_return false;
-    const LoginInfo info = co_await DeviceUtil::loginByUID();
-    if (!info.isLoginUid) co_return false;
-    setLogin(info); // not awaited
-    co_return true;
+QCoro::Task<std::optional<QString>> UserController::readStoredToken(quint64 generation, std::shared_ptr<bool> startupGaveUp) {
+    const TokenVault::Answer answer = co_await TokenVault::load();
+    if (generation != m_sessionGeneration) co_return std::nullopt; // a session began or ended meanwhile: it stands
+    if (answer.kind == TokenVault::Answer::Kind::Failed) {
+        Log::warning(QStringLiteral("loadTokenInfo: the credential store cannot give the token (%1); the stored "
+                                    "session is kept for a later start and no other replaces it")
+                         .arg(answer.detail));
+        co_return std::nullopt;
+    }
+    const QString token = answer.kind == TokenVault::Answer::Kind::Token ? answer.token : QString();
+    m_loginInfo.token = token;
+    if (!*startupGaveUp) co_return token; // start-up takes it up
+    co_await takeUpStoredSession(token);
+    if (m_isLogin) co_await announceSession(false); // the screens started without it
+    co_return std::nullopt;
 }
 
 QCoro::Task<> UserController::setLogin(LoginInfo info) {
+    ++m_sessionGeneration;
     GlobalService* global = globalService();
     const bool coreRanBefore = global && global->proxyEnabled();
     Log::registerSecret(info.token);
@@ -121,8 +154,10 @@ QCoro::Task<UserInfo> UserController::getUserInfo(bool forceUpdate) {
 
 QCoro::Task<> UserController::resetLogin() {
     Log::debug(QStringLiteral("resetLogin"));
+    ++m_sessionGeneration;
     setSession(false, QString());
-    SpUtil::clear(); // every key, the device identifier and the credential included
+    // Every key, the device identifier and the credential included.
+    if (!SpUtil::clear()) Log::error(QStringLiteral("resetLogin: the stored session could not be removed; the next start may restore it"));
     setUserInfo(UserInfo{}); // observers hear of it even when it was empty already
     QTimer::singleShot(Timing::scaled(Timing::kDeviceSignInAfterReset), this, [this] { signInAgain(); });
     co_return;

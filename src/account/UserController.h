@@ -11,6 +11,9 @@
 
 #include <QCoroTask>
 
+#include <memory>
+#include <optional>
+
 class GlobalService;
 class QQmlEngine;
 class QJSEngine;
@@ -67,6 +70,12 @@ private:
     void setSession(bool isLogin, const QString& token);
     void setUserInfo(UserInfo info);
     QCoro::Task<> announceSession(bool coreRanBefore);
+    // The stored session with `token` (none when empty); a device sign-in when there is none.
+    QCoro::Task<> takeUpStoredSession(QString token);
+    // The stored session's token once the credential store answers ("" when it holds none;
+    // nothing when it cannot say, or when another session began or ended since `generation`).
+    // When start-up gave up waiting, it takes the session up itself.
+    QCoro::Task<std::optional<QString>> readStoredToken(quint64 generation, std::shared_ptr<bool> startupGaveUp);
     QCoro::Task<> signInAgain();
     // nullptr while the app-wide service is not registered yet (early in start-up).
     static GlobalService* globalService();
@@ -78,4 +87,6 @@ private:
     UserInfo m_userInfo;
     QTimer m_refresh;
     bool m_limitLoginRunning = false;
+    bool m_announcedLoginUid = false;
+    quint64 m_sessionGeneration = 0; // counts the sessions begun or ended since start
 };

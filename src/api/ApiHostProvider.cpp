@@ -24,10 +24,9 @@ QCoro::Task<QString> ApiHostProvider::init() {
 }
 
 QCoro::Task<QString> ApiHostProvider::_readHostFile() {
-    // Connect and receive get one second each, so an unreachable host-list server costs start-up
-    // two seconds at most.
-    const PlainHttp::Reply reply =
-        co_await PlainHttp::get(AppSettings::hostFileUrl(), Timing::kHostFileTimeout, 2 * Timing::kHostFileTimeout);
+    // Connecting and receiving get one second each; a GET has nothing to send but its head.
+    const HttpTimeouts limits{Timing::kHostFileTimeout, Timing::kHostFileTimeout, Timing::kHostFileTimeout};
+    const HttpResult reply = co_await PlainHttp::get(AppSettings::hostFileUrl(), limits);
     if (!reply.ok() || reply.status != 200) co_return QString();
     co_return QString::fromUtf8(reply.body).trimmed();
 }

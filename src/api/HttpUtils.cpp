@@ -1,29 +1,16 @@
 #include "HttpUtils.h"
 
 #include "AppSettings.h"
+#include "HttpExchange.h"
 #include "Logger.h"
 #include "RecordJson.h"
-#include "ReplyTimeouts.h"
 #include "Timing.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
 
-#include <QCoroNetworkReply>
-
-#include <memory>
-
 namespace {
-// Connect, send and receive each get kHttpTimeout without progress; the whole exchange may not
-// take longer than the three together.
-constexpr int kTotalTimeout = 3 * Timing::kHttpTimeout;
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 QString kindName(HttpFailure::Kind kind) {
     switch (kind) {
@@ -102,31 +89,31 @@ QCoro::Task<HttpUtils::Outcome> HttpUtils::send(QByteArray method, QString path,
     const QByteArray payload =
         options.body ? QByteArray::fromStdString(options.body->dump(-1, ' ', false, Json::error_handler_t::replace))
                      : QByteArray();
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(method == "POST" ? m_manager->post(request, payload)
-                                                                        : m_manager->get(request));
-    auto* timeouts = new ReplyTimeouts(reply.get(), Timing::kHttpTimeout, kTotalTimeout);
-    co_await reply.get();
+    // Connecting, sending and receiving get their own windows; a large answer that keeps
+    // arriving is never cut off.
+    const HttpTimeouts limits{Timing::kHttpTimeout, Timing::kHttpTimeout, Timing::kHttpTimeout};
+    const HttpResult result = co_await HttpExchange::finish(
+        method == "POST" ? m_manager->post(request, payload) : m_manager->get(request), limits);
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray(); // closed after an abort
+    const int status = result.status;
     Outcome outcome;
     HttpFailure failure;
-    if (timeouts->timedOut()) {
-        failure = {HttpFailure::Kind::Timeout, timeouts->reason(), status, status != 0, bytes};
-    } else if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+    if (result.timedOut) {
+        failure = {HttpFailure::Kind::Timeout, result.errorText, status, status != 0, result.body};
+    } else if (result.ok()) {
         try {
-            outcome.response = m_interceptor.onResponse(options, bytes);
+            outcome.response = m_interceptor.onResponse(options, result.body);
             co_return outcome;
         } catch (const std::exception& e) {
             failure = {HttpFailure::Kind::BadResponse,
-                       QStringLiteral("reply is not an envelope: ") + QString::fromUtf8(e.what()), status, true, bytes};
+                       QStringLiteral("reply is not an envelope: ") + QString::fromUtf8(e.what()), status, true, result.body};
         }
     } else if (status != 0) {
-        failure = {HttpFailure::Kind::BadStatus, reply->errorString(), status, true, bytes};
-    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
-        failure = {HttpFailure::Kind::Cancel, reply->errorString(), 0, false, {}};
+        failure = {HttpFailure::Kind::BadStatus, result.errorText, status, true, result.body};
+    } else if (result.error == QNetworkReply::OperationCanceledError) {
+        failure = {HttpFailure::Kind::Cancel, result.errorText, 0, false, {}};
     } else {
-        failure = {HttpFailure::Kind::Connection, reply->errorString(), 0, false, {}};
+        failure = {HttpFailure::Kind::Connection, result.errorText, 0, false, {}};
     }
     m_interceptor.onError(options, failure);
     outcome.failure = std::move(failure);

@@ -79,6 +79,6 @@ void LogsInterceptors::onError(const RequestOptions& options, const HttpFailure&
     Q_UNUSED(options);
     ServiceRegistry::find<Overlay>()->dismissLoading();
     Log::warning(QStringLiteral("请求异常: %1 \n请求异常信息: %2").arg(failure.toString(), failure.message));
-    if (failure.message.contains(QLatin1String("time out")))
+    if (failure.kind == HttpFailure::Kind::Timeout)
         showToast(QStringLiteral("Network error, please try again"), Overlay::Error);
 }

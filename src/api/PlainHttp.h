@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "HttpExchange.h"
+
 #include <QString>
 
 #include <QCoroTask>
@@ -9,15 +10,7 @@
 // no session. Certificates are verified as always. For lookups outside the backend API.
 namespace PlainHttp {
 
-struct Reply {
-    int status = 0;   // 0 when no HTTP reply arrived
-    QByteArray body;
-    QString error;    // empty on a 2xx reply
-    bool ok() const { return error.isEmpty(); }
-};
-
-// `idleMs`: longest wait without progress (connect, receive); `totalMs`: the whole exchange.
-// Both nominal (scaled). Never throws.
-QCoro::Task<Reply> get(QString url, int idleMs, int totalMs);
+// Never throws; a failure, a time-out or a status outside 2xx comes back in the result.
+QCoro::Task<HttpResult> get(QString url, HttpTimeouts limits);
 
 } // namespace PlainHttp

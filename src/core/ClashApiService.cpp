@@ -5,6 +5,7 @@
 #include "CoreService.h"
 #include "Events.h"
 #include "GlobalService.h"
+#include "HttpExchange.h"
 #include "Json.h"
 #include "Logger.h"
 #include "ServiceRegistry.h"
@@ -18,8 +19,6 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUrlQuery>
-
-#include <QCoroNetworkReply>
 
 #include <charconv>
 #include <cmath>
@@ -36,25 +35,21 @@ QString& secretSlot() {
 }
 
 // The control API lives on loopback: a system or environment proxy must never be asked.
-std::unique_ptr<QNetworkAccessManager> newClient() {
-    auto nam = std::make_unique<QNetworkAccessManager>();
+LaterDeleted<QNetworkAccessManager> newClient() {
+    LaterDeleted<QNetworkAccessManager> nam(new QNetworkAccessManager());
     nam->setProxy(QNetworkProxy::NoProxy);
     return nam;
 }
 
-QNetworkRequest controlRequest(const QUrl& url, int nominalTimeoutMs) {
+// The same window for connecting, sending and receiving: the call fails once it makes no
+// progress for that long.
+HttpTimeouts controlLimits(int nominalMs) { return {nominalMs, nominalMs, nominalMs}; }
+
+QNetworkRequest controlRequest(const QUrl& url) {
     QNetworkRequest request(url);
-    if (nominalTimeoutMs > 0) request.setTransferTimeout(Timing::scaled(nominalTimeoutMs));
     if (!secretSlot().isEmpty()) request.setRawHeader("Authorization", "Bearer " + secretSlot().toUtf8());
     return request;
 }
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
-int httpStatus(QNetworkReply* reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
 
 } // namespace
 
@@ -133,13 +128,12 @@ QCoro::Task<bool> ClashApiService::changeSelect(QString outboundTag) {
     const QByteArray body = QByteArray::fromStdString(Json{{"name", outboundTag.toStdString()}}.dump());
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         auto nam = newClient();
-        QNetworkRequest request = controlRequest(QUrl(baseUrl() + QStringLiteral("/proxies/") + kGroup), Timing::kSelectTimeout);
+        QNetworkRequest request = controlRequest(QUrl(baseUrl() + QStringLiteral("/proxies/") + kGroup));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        ReplyPtr reply(nam->put(request, body));
-        co_await reply.get();
-        if (httpStatus(reply.get()) == 204) co_return true;
-        if (reply->error() != QNetworkReply::NoError) {
-            Log::warning(QStringLiteral("Attempt groupTag: %1 outboundTag: %2 failed: %3").arg(kGroup, outboundTag, reply->errorString()));
+        const HttpResult reply = co_await HttpExchange::finish(nam->put(request, body), controlLimits(Timing::kSelectTimeout));
+        if (reply.status == 204) co_return true;
+        if (reply.error != QNetworkReply::NoError) {
+            Log::warning(QStringLiteral("Attempt groupTag: %1 outboundTag: %2 failed: %3").arg(kGroup, outboundTag, reply.errorText));
         }
         if (attempt < kAttempts) co_await Async::sleep(Timing::kSelectGap);
     }
@@ -157,11 +151,10 @@ QCoro::Task<> ClashApiService::urlTest() {
         query.addQueryItem(QStringLiteral("timeout"), QString::number(kDelayTestTimeoutForCore));
         url.setQuery(query);
         auto nam = newClient();
-        ReplyPtr reply(nam->get(controlRequest(url, Timing::kDelayTestWait)));
-        co_await reply.get();
-        const QByteArray body = reply->readAll();
-        Log::debug(QStringLiteral("urlTest: %1 -> result: %2 %3").arg(kGroup).arg(httpStatus(reply.get())).arg(QString::fromUtf8(body)));
-        if (reply->error() != QNetworkReply::NoError) throw std::runtime_error(reply->errorString().toStdString());
+        const HttpResult reply = co_await HttpExchange::finish(nam->get(controlRequest(url)), controlLimits(Timing::kDelayTestWait));
+        const QByteArray& body = reply.body;
+        Log::debug(QStringLiteral("urlTest: %1 -> result: %2 %3").arg(kGroup).arg(reply.status).arg(QString::fromUtf8(body)));
+        if (reply.error != QNetworkReply::NoError) throw std::runtime_error(reply.errorText.toStdString());
         if (!guard) co_return;
 
         const Json answer = Json::parse(body.constData(), body.constData() + body.size());
@@ -191,7 +184,7 @@ QCoro::Task<std::unique_ptr<TrafficSubscription>> ClashApiService::fetchTrafficS
                                                                                        TrafficSubscription::ErrorCallback onError) {
     std::unique_ptr<TrafficSubscription> subscription(new TrafficSubscription(std::move(onData), std::move(onDone), std::move(onError)));
     subscription->m_nam = newClient().release();
-    QNetworkReply* reply = subscription->m_nam->get(controlRequest(QUrl(baseUrl() + QStringLiteral("/traffic")), 0));
+    QNetworkReply* reply = subscription->m_nam->get(controlRequest(QUrl(baseUrl() + QStringLiteral("/traffic"))));
     subscription->m_reply = reply;
 
     SignalLatch begun;

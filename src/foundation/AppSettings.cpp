@@ -26,6 +26,7 @@ QString delayTestUrl() { return setting("QUILLNET_DELAY_TEST_URL", QUILLNET_DEFA
 QString configKey() { return setting("QUILLNET_CONFIG_KEY", QUILLNET_DEFAULT_CONFIG_KEY); }
 QString crispWebsiteId() { return setting("QUILLNET_CRISP_WEBSITE_ID", QUILLNET_DEFAULT_CRISP_WEBSITE_ID); }
 QString supportEmail() { return setting("QUILLNET_SUPPORT_EMAIL", QUILLNET_DEFAULT_SUPPORT_EMAIL); }
+QString credentialService() { return setting("QUILLNET_CREDENTIAL_SERVICE", QUILLNET_DEFAULT_CREDENTIAL_SERVICE); }
 
 double timeScale() {
     bool ok = false;

@@ -21,6 +21,7 @@ QString configKey();      // QUILLNET_CONFIG_KEY (shared with the backend)
 QString crispWebsiteId(); // QUILLNET_CRISP_WEBSITE_ID
 QString supportEmail();   // QUILLNET_SUPPORT_EMAIL
 double timeScale();       // QUILLNET_TIME_SCALE
+QString credentialService(); // QUILLNET_CREDENTIAL_SERVICE: the session token's credential-store entry
 
 // The client's own version, from the project version of the build.
 QString appVersion();

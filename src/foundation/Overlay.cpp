@@ -7,6 +7,7 @@
 void Overlay::showToast(const QString& text, ToastKind kind) {
     Log::debug(QStringLiteral("toast: ") + text);
     m_toasts << text;
+    if (m_toasts.size() > kToastHistory) m_toasts.removeFirst();
     setLoading(false);
     Q_EMIT toastRequested(text, kind);
 }

@@ -31,7 +31,9 @@ public:
     Q_INVOKABLE void dismissLoading();
 
     bool loading() const { return m_loading; }
-    // Every toast shown in this process, oldest first (for tests and the screenshot tool).
+    // The toasts shown last in this process, oldest first, at most kToastHistory of them (for
+    // tests and the screenshot tool).
+    static constexpr int kToastHistory = 50;
     QStringList toasts() const { return m_toasts; }
     Q_INVOKABLE int toastDurationMs() const;
 

@@ -8,32 +8,54 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <utility>
+
 PreferenceStore::PreferenceStore(QString path) : m_path(std::move(path)) {}
 
 void PreferenceStore::load() {
     m_doc = Json::object();
+    m_blocked = false;
     QFile file(m_path);
     if (!file.exists()) return;
+    QByteArray bytes;
+    QString problem;
     if (!file.open(QIODevice::ReadOnly)) {
-        Log::warning(QStringLiteral("preferences: cannot read %1: %2").arg(m_path, file.errorString()));
-        return;
+        problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
+    } else {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
+        file.close();
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    Json doc = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (!doc.is_discarded() && doc.is_object()) {
-        m_doc = std::move(doc);
-        return;
+    if (problem.isEmpty()) {
+        Json doc = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+        if (!doc.is_discarded() && doc.is_object()) {
+            m_doc = std::move(doc);
+            return;
+        }
+        problem = QStringLiteral("did not parse");
     }
+    // Whatever it holds stays on disk under another name; the next write would replace it.
     const QString aside =
         m_path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QFile::rename(m_path, aside);
-    Log::warning(QStringLiteral("preferences: %1 did not parse; kept as %2, starting empty").arg(m_path, aside));
+    if (QFile::rename(m_path, aside)) {
+        Log::warning(QStringLiteral("preferences: %1 %2; kept as %3, starting empty").arg(m_path, problem, aside));
+        return;
+    }
+    m_blocked = true;
+    Log::error(QStringLiteral("preferences: %1 %2 and cannot be moved aside; nothing is written to it this run")
+                   .arg(m_path, problem));
 }
 
 bool PreferenceStore::set(const QString& key, Json value) {
-    m_doc[toStd(key)] = std::move(value);
-    return persist();
+    // Memory follows what reached the disk: a write that fails leaves the old value readable.
+    const std::string name = toStd(key);
+    std::optional<Json> before;
+    if (auto it = m_doc.find(name); it != m_doc.end()) before = *it;
+    m_doc[name] = std::move(value);
+    if (persist()) return true;
+    if (before) m_doc[name] = std::move(*before);
+    else m_doc.erase(name);
+    return false;
 }
 
 bool PreferenceStore::setString(const QString& key, const QString& value) { return set(key, toStd(value)); }
@@ -103,16 +125,32 @@ QVariant PreferenceStore::get(const QString& key) const {
 bool PreferenceStore::contains(const QString& key) const { return member(m_doc, key) != nullptr; }
 
 bool PreferenceStore::remove(const QString& key) {
-    if (m_doc.erase(toStd(key)) == 0) return true;
-    return persist();
+    const std::string name = toStd(key);
+    auto it = m_doc.find(name);
+    if (it == m_doc.end()) return true;
+    Json before = std::move(*it);
+    m_doc.erase(it);
+    if (persist()) return true;
+    m_doc[name] = std::move(before);
+    return false;
 }
 
 bool PreferenceStore::clear() {
-    m_doc = Json::object();
-    return persist();
+    Json before = std::exchange(m_doc, Json::object());
+    if (persist()) return true;
+    // A full disk refuses even the empty document, yet lets the old file go; without either the
+    // old session would come back at the next start.
+    if (!m_blocked && QFile::remove(m_path)) {
+        Log::warning(QStringLiteral("preferences: %1 could not be rewritten, so it was removed").arg(m_path));
+        return true;
+    }
+    m_doc = std::move(before);
+    Log::error(QStringLiteral("preferences: %1 could not be cleared; it keeps what it held").arg(m_path));
+    return false;
 }
 
 bool PreferenceStore::persist() {
+    if (m_blocked) return false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {

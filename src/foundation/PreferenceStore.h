@@ -16,8 +16,10 @@ class PreferenceStore {
 public:
     explicit PreferenceStore(QString path);
 
-    // Reads the file. A file that does not parse is moved aside (kept, never deleted) and the
-    // store starts empty with a warning in the developer log.
+    // Reads the file. A file that cannot be read or does not parse is moved aside (kept, never
+    // deleted) and the store starts empty with a warning in the developer log. Where it cannot
+    // even be moved, the store starts empty and refuses every write for this run, so the file
+    // is never replaced.
     void load();
     QString path() const { return m_path; }
 
@@ -34,8 +36,12 @@ public:
     std::optional<QStringList> getStringList(const QString& key) const;
     QVariant get(const QString& key) const; // whatever is stored, invalid when absent
 
+    // Every write returns whether it reached the disk; a write that did not leaves memory as it
+    // was, so reads never serve a value that was not stored.
     bool contains(const QString& key) const;
     bool remove(const QString& key);
+    // Empties the store. When the empty document cannot be written the file is removed instead;
+    // false only when the old content is still on disk (and then still in memory).
     bool clear();
 
 private:
@@ -44,4 +50,5 @@ private:
 
     QString m_path;
     Json m_doc = Json::object();
+    bool m_blocked = false; // the file could neither be read nor moved aside
 };

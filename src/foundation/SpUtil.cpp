@@ -122,9 +122,10 @@ std::vector<std::function<void()>>& clearHooks() {
 }
 } // namespace
 
-void SpUtil::clear() {
-    if (store()) store()->clear();
+bool SpUtil::clear() {
+    const bool cleared = !store() || store()->clear();
     for (const auto& hook : clearHooks()) hook();
+    return cleared;
 }
 
 void SpUtil::onClear(std::function<void()> hook) { clearHooks().push_back(std::move(hook)); }

@@ -1,6 +1,7 @@
 #include "GeoDetector.h"
 
 #include "AppSettings.h"
+#include "HttpExchange.h"
 #include "Logger.h"
 #include "SpUtil.h"
 #include "Timing.h"
@@ -11,9 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
-
-#include <QCoroNetworkReply>
 
 namespace {
 
@@ -104,16 +102,15 @@ std::optional<GeoInfo> GeoDetector::cached() {
 
 QCoro::Task<std::optional<GeoInfo>> GeoDetector::ask(Service service) {
     QNetworkRequest request{QUrl(requestUrl(service))};
-    QNetworkReply* reply = network()->get(request);
     // The limit covers the whole exchange, not just a silent connection.
-    QTimer::singleShot(Timing::scaled(Timing::kGeoAttempt), reply, &QNetworkReply::abort);
-    co_await reply;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        Log::debug(QStringLiteral("geo %1 failed: %2").arg(serviceName(service), reply->errorString()));
+    HttpTimeouts limits;
+    limits.totalMs = Timing::kGeoAttempt;
+    const HttpResult reply = co_await HttpExchange::finish(network()->get(request), limits);
+    if (reply.error != QNetworkReply::NoError) {
+        Log::debug(QStringLiteral("geo %1 failed: %2").arg(serviceName(service), reply.errorText));
         co_return std::nullopt;
     }
-    co_return parseAnswer(service, reply->readAll());
+    co_return parseAnswer(service, reply.body);
 }
 
 QCoro::Task<GeoInfo> GeoDetector::detect() {

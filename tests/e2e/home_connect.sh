@@ -30,6 +30,6 @@ ask grab "$ARTIFACTS/home_connected.png" >/dev/null || fail "cannot save the scr
 
 ask click connectButton >/dev/null || fail "cannot click the connect button again"
 wait_for "ask status | grep -qx Stopped" 30 || fail "the connection did not stop"
-wait_for "! pgrep -u $(id -u) -x libcore" 15 || fail "a libcore process was left running"
+wait_for '[ -z "$(our_cores)" ]' 15 || fail "a libcore process was left running"
 
 echo "PASS (screenshot: $ARTIFACTS/home_connected.png)"

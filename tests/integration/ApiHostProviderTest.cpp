@@ -3,6 +3,7 @@
 #include "CommonRequest.h"
 #include "DevBackend.h"
 #include "HttpUtils.h"
+#include "ScriptedHttpServer.h"
 #include "SpUtil.h"
 #include "TestSupport.h"
 #include "Timing.h"
@@ -11,6 +12,7 @@
 
 using TestSupport::await;
 using TestSupport::DevBackend;
+using TestSupport::ScriptedHttpServer;
 
 namespace {
 // The provider resolves once per process; each case here starts it afresh.
@@ -74,5 +76,35 @@ TEST(ApiHostProviderTest, AnyFailureToReadTheHostFileInstallsTheDefault) {
         HttpUtils::getInstance(QStringLiteral("http://placeholder.invalid/api"));
         EXPECT_EQ(resolveAgain(), defaultBase);
         EXPECT_EQ(HttpUtils::getInstance()->baseUrl(), defaultBase);
+    }
+}
+
+TEST(ApiHostProviderTest, ConnectingAndReceivingTheHostFileHaveASecondEach) {
+    Timing::setScale(0.5); // the 1 s windows take 500 ms
+    await(SpUtil::getInstance());
+    const TestSupport::SelfSigned identity = TestSupport::makeSelfSigned();
+    TestSupport::trust(identity);
+    const int second = Timing::scaled(Timing::kHostFileTimeout);
+    const QString fromFile = QStringLiteral("http://127.0.0.1:9/api");
+    const QString defaultBase = AppSettings::apiBase();
+
+    struct Case {
+        const char* name;
+        ScriptedHttpServer::Script script;
+        QString installed;
+    } cases[] = {
+        {"a slow handshake and a slow answer, each within its second",
+         {second * 6 / 10, second * 6 / 10, "HTTP/1.1 200 OK", {fromFile.toUtf8()}, 0}, fromFile},
+        // The time-out ends the request from inside the network layer, while it is still busy
+        // with it: nothing of the request may be freed under it.
+        {"an answer after three seconds", {0, 3 * second, "HTTP/1.1 200 OK", {fromFile.toUtf8()}, 0}, defaultBase},
+        {"a handshake that never ends", {-1, 0, "HTTP/1.1 200 OK", {fromFile.toUtf8()}, 0}, defaultBase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHttpServer server(c.script, identity);
+        qputenv("QUILLNET_HOST_FILE_URL", (server.origin() + QStringLiteral("/host_bl.txt")).toUtf8());
+        EXPECT_EQ(resolveAgain(), c.installed);
+        EXPECT_EQ(HttpUtils::getInstance()->baseUrl(), c.installed);
     }
 }

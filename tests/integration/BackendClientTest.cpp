@@ -2,26 +2,21 @@
 #include "DevBackend.h"
 #include "HttpUtils.h"
 #include "Overlay.h"
+#include "ScriptedHttpServer.h"
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
 #include "TestSupport.h"
 #include "Timing.h"
 #include "UserController.h"
 
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslSocket>
-#include <QTcpServer>
-
 #include <gtest/gtest.h>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 using TestSupport::await;
 using TestSupport::DevBackend;
+using TestSupport::makeSelfSigned;
+using TestSupport::ScriptedHttpServer;
+using TestSupport::SelfSigned;
+using TestSupport::trust;
 
 namespace {
 
@@ -147,102 +142,62 @@ TEST(BackendClientTest, HeadersFollowTheStoredValuesAndTheSession) {
     EXPECT_FALSE(controller->authorization().isEmpty());
 }
 
-namespace {
-
-// A self-signed certificate for 127.0.0.1, made on the spot.
-struct SelfSigned {
-    QSslCertificate certificate;
-    QSslKey key;
-};
-
-SelfSigned makeSelfSigned() {
-    EVP_PKEY* pkey = EVP_EC_gen("P-256");
-    X509* x509 = X509_new();
-    X509_set_version(x509, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x509), 4242);
-    X509_gmtime_adj(X509_getm_notBefore(x509), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(x509), 24 * 3600);
-    X509_set_pubkey(x509, pkey);
-    X509_NAME* name = X509_get_subject_name(x509);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(x509, name);
-    // Its own issuer, so it can also serve as the trust anchor of the control case below.
-    for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, {NID_basic_constraints, "critical,CA:TRUE"},
-                              {NID_key_usage, "critical,digitalSignature,keyCertSign"}}) {
-        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, nullptr, nid, value);
-        X509_add_ext(x509, extension, -1);
-        X509_EXTENSION_free(extension);
-    }
-    X509_sign(x509, pkey, EVP_sha256());
-
-    BIO* certBio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(certBio, x509);
-    BIO* keyBio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(keyBio, pkey, nullptr, nullptr, 0, nullptr, nullptr);
-    auto read = [](BIO* bio) {
-        char* data = nullptr;
-        const long size = BIO_get_mem_data(bio, &data);
-        return QByteArray(data, int(size));
-    };
-    SelfSigned result{QSslCertificate(read(certBio)), QSslKey(read(keyBio), QSsl::Ec)};
-    BIO_free(certBio);
-    BIO_free(keyBio);
-    X509_free(x509);
-    EVP_PKEY_free(pkey);
-    return result;
-}
-
-// Answers every request with a success envelope over TLS.
-class TlsServer : public QTcpServer {
-public:
-    explicit TlsServer(SelfSigned identity) : m_identity(std::move(identity)) { listen(QHostAddress::LocalHost); }
-    int handshakes = 0;
-
-protected:
-    void incomingConnection(qintptr descriptor) override {
-        auto* socket = new QSslSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        socket->setLocalCertificate(m_identity.certificate);
-        socket->setPrivateKey(m_identity.key);
-        connect(socket, &QSslSocket::encrypted, this, [this] { ++handshakes; });
-        connect(socket, &QSslSocket::readyRead, socket, [socket] {
-            if (!socket->readAll().contains("\r\n\r\n")) return;
-            const QByteArray body = R"({"code":0,"message":"over tls"})";
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-            socket->disconnectFromHost();
-        });
-        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-        socket->startServerEncryption();
-    }
-
-private:
-    SelfSigned m_identity;
-};
-
-} // namespace
-
 TEST(BackendClientTest, ServerCertificatesAreVerified) {
     await(SpUtil::getInstance());
     const SelfSigned identity = makeSelfSigned();
     ASSERT_FALSE(identity.certificate.isNull());
-    TlsServer server(identity);
+    const ScriptedHttpServer::Script script{0, 0, "HTTP/1.1 200 OK", {R"({"code":0,"message":"over tls"})"}, 0};
+    ScriptedHttpServer server(script, identity);
     ASSERT_TRUE(server.isListening());
-    HttpUtils* http = HttpUtils::getInstance(QStringLiteral("https://127.0.0.1:%1/api").arg(server.serverPort()));
+    HttpUtils* http = HttpUtils::getInstance(server.origin() + QStringLiteral("/api"));
 
     EXPECT_EQ(await(http->get(QStringLiteral("/v2/config"))).code, 99999);
     EXPECT_EQ(await(http->post(QStringLiteral("/v1/login"), Json{{"account", "x"}})).code, 99999);
-    EXPECT_EQ(server.handshakes, 0);
+    EXPECT_EQ(server.requests(), 0);
 
     // The same kind of server is reachable once its certificate is trusted: the refusal above was
     // the certificate check and nothing else. (A second server: the client keeps its connection
     // settings per host and port.)
-    QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
-    trusted.addCaCertificate(identity.certificate);
-    QSslConfiguration::setDefaultConfiguration(trusted);
-    TlsServer trustedServer(identity);
-    HttpUtils::getInstance(QStringLiteral("https://127.0.0.1:%1/api").arg(trustedServer.serverPort()));
+    trust(identity);
+    ScriptedHttpServer trustedServer(script, identity);
+    HttpUtils::getInstance(trustedServer.origin() + QStringLiteral("/api"));
     const BaseResponse ok = await(http->get(QStringLiteral("/v2/config")));
     EXPECT_EQ(ok.code, 0);
     EXPECT_EQ(ok.message, QStringLiteral("over tls"));
+}
+
+TEST(BackendClientTest, ConnectingSendingAndReceivingEachHaveTheirWindowAndNothingCapsTheWhole) {
+    Timing::setScale(0.2); // the 5 s windows take 1 s
+    await(SpUtil::getInstance());
+    const SelfSigned identity = makeSelfSigned();
+    trust(identity);
+    const int window = Timing::scaled(Timing::kHttpTimeout);
+    const QByteArray envelope = R"({"code":0,"message":")" + QByteArray(4000, 'x') + R"("})";
+    using Script = ScriptedHttpServer::Script;
+
+    struct Case {
+        const char* name;
+        Script script;
+        bool tls;
+        int code;      // 0: the envelope arrived; 99999: the failure envelope
+        bool timedOut; // and the user was told of a network error
+    } cases[] = {
+        {"a slow handshake, then a slow answer, each within its window",
+         {window * 6 / 10, window * 6 / 10, "HTTP/1.1 200 OK", {envelope}, 0}, true, 0, false},
+        {"a handshake that never ends", {-1, 0, "HTTP/1.1 200 OK", {envelope}, 0}, true, 99999, true},
+        {"thinking longer than the window", {0, window * 3 / 2, "HTTP/1.1 200 OK", {envelope}, 0}, false, 99999, true},
+        {"an answer that keeps arriving for four windows",
+         {0, 0, "HTTP/1.1 200 OK", ScriptedHttpServer::cut(envelope, 9), window / 2}, false, 0, false},
+        {"an answer that stops halfway", {0, 0, "HTTP/1.1 200 OK", ScriptedHttpServer::cut(envelope, 2), window * 3 / 2},
+         false, 99999, true},
+        {"a gateway whose words say time out", {0, 0, "HTTP/1.1 504 Gateway time out", {"{}"}, 0}, false, 99999, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHttpServer server(c.script, c.tls ? std::optional(identity) : std::nullopt);
+        HttpUtils* http = HttpUtils::getInstance(server.origin() + QStringLiteral("/api"));
+        const int toastsBefore = toastCount(kNetworkToast);
+        EXPECT_EQ(await(http->get(QStringLiteral("/v2/config"))).code, c.code);
+        EXPECT_EQ(toastCount(kNetworkToast) - toastsBefore, c.timedOut ? 1 : 0);
+    }
 }

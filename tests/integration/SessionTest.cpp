@@ -9,11 +9,17 @@
 #include "SessionCache.h"
 #include "SpUtil.h"
 #include "TestSupport.h"
+#include "Timing.h"
+#include "TokenVault.h"
 #include "UserController.h"
 #include "UserRequest.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
+#include <QSignalSpy>
+
+#include <QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -136,7 +142,7 @@ TEST_F(SessionTest, TheTokenRestsInTheCredentialStoreOrAnOwnerOnlyFile) {
         EXPECT_EQ(logText.count("credential store unavailable"), 1);
     } else {
         // The credential store holds it and gives it back.
-        EXPECT_EQ(await(CacheUtils::getLoginInfo()).token, controller->authorization());
+        EXPECT_EQ(await(TokenVault::load()).token, controller->authorization());
     }
 
     // A second session in the same process: still one warning, and clearing takes it all.
@@ -303,3 +309,110 @@ TEST_F(SessionTest, TheDeveloperLogOfASignInToSignOutRunHoldsNoSecrets) {
     for (const QString& token : tokens) EXPECT_FALSE(log.contains(token)) << "token in the log";
     EXPECT_FALSE(log.contains(digest)) << "password digest in the log";
 }
+
+TEST_F(SessionTest, BecomingAnEmailSessionIsAnnounced) {
+    UserController* controller = startController();
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller); }));
+    ASSERT_TRUE(controller->isLoginUid());
+    QSignalSpy announced(controller, &UserController::isLoginChanged);
+
+    // Binding an e-mail installs the same record as an e-mail session.
+    LoginInfo bound = controller->loginInfo();
+    bound.isLoginUid = false;
+    await(controller->setLogin(bound));
+    EXPECT_FALSE(controller->isLoginUid());
+    EXPECT_EQ(announced.count(), 1);
+
+    await(controller->setLogin(bound)); // nothing changed: nothing to announce
+    EXPECT_EQ(announced.count(), 1);
+}
+
+namespace {
+
+// A credential store that takes its time to answer reads, as one waiting for the user to
+// unlock it does; writes and removals answer at once.
+class SlowCredentialStore : public TokenVault::Store {
+public:
+    int readDelayMs = 0;
+    TokenVault::Answer::Kind readFails = TokenVault::Answer::Kind::Token; // Token: answer truthfully
+    QHash<QString, QString> entries; // service + "/" + key -> token
+    QStringList services;            // every service asked for
+
+    QCoro::Task<TokenVault::Answer> read(QString service, QString key) override {
+        services << service;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(readDelayMs));
+        if (readFails != TokenVault::Answer::Kind::Token) co_return TokenVault::Answer{readFails, {}, QStringLiteral("scripted")};
+        const QString name = service + QLatin1Char('/') + key;
+        if (!entries.contains(name)) co_return TokenVault::Answer{TokenVault::Answer::Kind::NoToken, {}, {}};
+        co_return TokenVault::Answer{TokenVault::Answer::Kind::Token, entries.value(name), {}};
+    }
+    QCoro::Task<TokenVault::Answer> write(QString service, QString key, QString token) override {
+        services << service;
+        entries.insert(service + QLatin1Char('/') + key, token);
+        co_return TokenVault::Answer{TokenVault::Answer::Kind::NoToken, {}, {}};
+    }
+    QCoro::Task<TokenVault::Answer> remove(QString service, QString key) override {
+        services << service;
+        entries.remove(service + QLatin1Char('/') + key);
+        co_return TokenVault::Answer{TokenVault::Answer::Kind::NoToken, {}, {}};
+    }
+};
+
+} // namespace
+
+// What the store says once start-up stopped waiting for it, and what follows.
+struct LateAnswer {
+    const char* name;
+    TokenVault::Answer::Kind answer;
+    bool restored;     // the stored session comes back
+    bool deviceSignIn; // a new device session replaces it
+};
+
+class SlowCredentialStoreTest : public SessionTest, public ::testing::WithParamInterface<LateAnswer> {};
+
+TEST_P(SlowCredentialStoreTest, NeverTurnsTheStoredSessionIntoAnother) {
+    auto* store = new SlowCredentialStore;
+    TokenVault::setStore(std::unique_ptr<TokenVault::Store>(store));
+    // An earlier run signed in by e-mail; its token rests in the credential store.
+    auto* earlier = new UserController(qApp);
+    await(earlier->init());
+    ASSERT_TRUE(waitUntil([&] { return earlier->isLogin(); }));
+    LoginInfo email = earlier->loginInfo();
+    email.isLoginUid = false;
+    await(earlier->setLogin(email));
+    const QString token = earlier->authorization();
+    const Json stored = storedSession();
+    ASSERT_FALSE(stored.contains("token"));
+    ASSERT_FALSE(store->services.isEmpty());
+    for (const QString& service : store->services)
+        EXPECT_EQ(service, qEnvironmentVariable("QUILLNET_CREDENTIAL_SERVICE")) << "not this test's own entry";
+
+    const LateAnswer& c = GetParam();
+    const int late = 2 * Timing::scaled(Timing::kKeychainTimeout);
+    store->readDelayMs = late;
+    if (c.answer == TokenVault::Answer::Kind::NoToken) store->entries.clear();
+    if (c.answer == TokenVault::Answer::Kind::Failed) store->readFails = c.answer;
+    backend->clearRequests();
+
+    UserController* restarted = startController(); // start-up goes on without the store's answer
+    EXPECT_FALSE(restarted->isLogin());
+    QSignalSpy announced(restarted, &UserController::isLoginChanged);
+    if (c.restored || c.deviceSignIn) ASSERT_TRUE(waitUntil([&] { return restarted->isLogin() && restarted->hasUserInfo(); }));
+    else TestSupport::spin(late + 300);
+
+    EXPECT_EQ(restarted->isLogin(), c.restored || c.deviceSignIn);
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), c.deviceSignIn ? 1 : 0);
+    if (c.restored) {
+        EXPECT_EQ(restarted->authorization(), token);
+        EXPECT_FALSE(restarted->isLoginUid());
+        EXPECT_TRUE(restarted->hasUserInfo());
+        EXPECT_EQ(announced.count(), 1);
+    }
+    if (!c.deviceSignIn) EXPECT_EQ(storedSession(), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SlowCredentialStoreTest,
+                         ::testing::Values(LateAnswer{"TheToken", TokenVault::Answer::Kind::Token, true, false},
+                                           LateAnswer{"AnError", TokenVault::Answer::Kind::Failed, false, false},
+                                           LateAnswer{"NoToken", TokenVault::Answer::Kind::NoToken, false, true}),
+                         [](const ::testing::TestParamInfo<LateAnswer>& info) { return std::string(info.param.name); });

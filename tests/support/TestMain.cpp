@@ -1,6 +1,8 @@
 #include "AppStartup.h"
 #include "Logger.h"
+#include "TestSupport.h"
 #include "Timing.h"
+#include "TokenVault.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +25,9 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A credential entry of this test process alone: the user's own session is never read,
+    // replaced or deleted, and parallel tests never share one.
+    qputenv("QUILLNET_CREDENTIAL_SERVICE", QByteArray("Quillnet-test-") + QByteArray::number(QCoreApplication::applicationPid()));
     // Real delays of the client at a twentieth: a 2 s wait takes 100 ms.
     if (qEnvironmentVariableIsEmpty("QUILLNET_TIME_SCALE")) qputenv("QUILLNET_TIME_SCALE", "0.05");
 
@@ -34,5 +39,7 @@ int main(int argc, char* argv[]) {
     AppStartup::installHooks(); // the parts meet as in the program
 
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    TestSupport::await(TokenVault::erase()); // leaves no entry behind on a desktop with a keyring
+    return result;
 }

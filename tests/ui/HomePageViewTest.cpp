@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "GlobalService.h"
 #include "Navigator.h"
+#include "NotificationDialogs.h"
 #include "Overlay.h"
 #include "QuickItems.h"
 #include "ServiceRegistry.h"
@@ -133,4 +134,21 @@ TEST_F(HomePageView, ForcedOfflineNoticeShowsTheMessageUntilAcknowledged) {
     click(QStringLiteral("forceOfflineOk"));
     EXPECT_TRUE(TestSupport::waitUntil([] { return ServiceRegistry::find<Dialogs>()->openKinds().isEmpty(); }));
     EXPECT_TRUE(TestSupport::waitUntil([this] { return item("forceOfflineDialog") == nullptr; }));
+}
+
+TEST_F(HomePageView, APressDuringTheWelcomeNoticesExitDoesNothing) {
+    int downloads = 0;
+    Dialogs::setUrlOpener([&](const QUrl&) {
+        ++downloads;
+        return true;
+    });
+    WelcomeNotificationDialog::show();
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return item("welcomeDialog") != nullptr; }));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return item("welcomeDialog")->property("card").value<QQuickItem*>()->opacity() > 0.99; }));
+
+    click(QStringLiteral("welcomeDownload"));
+    click(QStringLiteral("welcomeDownload")); // the second half of a double click
+    click(QStringLiteral("welcomeStart"));
+    EXPECT_TRUE(TestSupport::waitUntil([] { return Dialogs::instance()->openKinds().isEmpty(); }));
+    EXPECT_EQ(downloads, 1);
 }

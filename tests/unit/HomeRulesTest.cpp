@@ -174,6 +174,25 @@ TEST_F(HomeWatchers, DownloadClosesTheWelcomeUnlessTheRequestFails) {
     EXPECT_TRUE(SpUtil::getData<bool>(QStringLiteral("welcome_dialog_shown"), false));
 }
 
+TEST_F(HomeWatchers, ANoticeActsOnceHoweverOftenItsButtonsArePressed) {
+    QSignalSpy closed(Dialogs::instance(), &Dialogs::closed);
+    HasNewVersionDialog update;
+    update.setProperty("dialogId", showHasNewVersion());
+    update.handlerUpdate();
+    update.handlerUpdate();
+    update.handlerCancel();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(closed.count(), 1);
+
+    WelcomeNotificationDialog welcome;
+    QSignalSpy dismissed(&welcome, &WelcomeNotificationDialog::dismissRequested);
+    welcome._goToDownload();
+    welcome._goToDownload();
+    welcome._closeDialog();
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(dismissed.count(), 1);
+}
+
 TEST_F(HomeWatchers, NewVersionOpensResetsAndUpdateGoesToTheDownloadPage) {
     QSignalSpy closed(ServiceRegistry::find<Dialogs>(), &Dialogs::closed);
     notif->setShowNewVersion(true);

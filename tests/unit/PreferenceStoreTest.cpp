@@ -13,6 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using TestSupport::await;
 
@@ -42,22 +48,130 @@ TEST(PreferenceStore, EveryTypeSurvivesAReload) {
     EXPECT_FALSE(store.getBool(QStringLiteral("text")).has_value());
 }
 
-TEST(PreferenceStore, FileThatDoesNotParseIsKeptAsideAndTheStoreStartsEmpty) {
+namespace {
+
+// Root reads and writes every file whatever its mode. For the life of this object the process
+// is held to file modes like any user, so a mode of 000 or a read-only folder means what it
+// says.
+class HeldToFileModes {
+public:
+    HeldToFileModes() {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0) return;
+        __user_cap_data_struct held[2] = {m_saved[0], m_saved[1]};
+        held[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_active = ::syscall(SYS_capset, &m_header, held) == 0;
+    }
+    ~HeldToFileModes() {
+        if (m_active) ::syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_active = false;
+};
+
+QString writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    file.write(content);
+    return {};
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+TEST(PreferenceStore, AFileThatCannotBeUsedIsKeptAsideAndTheStoreStartsEmpty) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QFile::Permissions mode;
+    } cases[] = {
+        {"does not parse", "{\"theme_mode\": 1,", QFile::ReadOwner | QFile::WriteOwner},
+        {"cannot be read", "{\"tandem_uuid\": \"kept\"}", QFile::Permissions()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.json"));
+        ASSERT_EQ(writeFile(path, c.content), QString());
+        QFile::setPermissions(path, c.mode);
+
+        PreferenceStore store(path);
+        {
+            HeldToFileModes held;
+            store.load();
+        }
+        EXPECT_FALSE(store.contains(QStringLiteral("theme_mode")));
+        EXPECT_FALSE(store.contains(QStringLiteral("tandem_uuid")));
+        // The next write starts a new file and leaves the old content where it was put.
+        EXPECT_TRUE(store.setInt(QStringLiteral("theme_mode"), 2));
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("prefs.json.broken-*")}, QDir::Files | QDir::System);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readFile(dir.filePath(aside.first())), c.content);
+    }
+}
+
+TEST(PreferenceStore, AWriteThatDoesNotReachTheDiskChangesNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("prefs.json"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{\"theme_mode\": 1,");
-    file.close();
-
     PreferenceStore store(path);
     store.load();
-    EXPECT_FALSE(store.contains(QStringLiteral("theme_mode")));
-    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("prefs.json.broken-*")});
-    ASSERT_EQ(aside.size(), 1);
-    QFile kept(dir.filePath(aside.first()));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("{\"theme_mode\": 1,"));
+    ASSERT_TRUE(store.setString(QStringLiteral("token_info"), QStringLiteral("{\"id\":\"1\"}")));
+    ASSERT_TRUE(store.setInt(QStringLiteral("theme_mode"), 1));
+    const QByteArray onDisk = readFile(path);
+
+    struct Case {
+        const char* name;
+        std::function<bool()> write;
+    } cases[] = {
+        {"a new key", [&] { return store.setString(QStringLiteral("current_config-2-v"), QStringLiteral("{}")); }},
+        {"a changed key", [&] { return store.setInt(QStringLiteral("theme_mode"), 0); }},
+        {"a removed key", [&] { return store.remove(QStringLiteral("theme_mode")); }},
+        {"clearing", [&] { return store.clear(); }},
+    };
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner); // nothing can be created or removed in it
+    {
+        HeldToFileModes held;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_FALSE(c.write());
+            EXPECT_FALSE(store.contains(QStringLiteral("current_config-2-v")));
+            EXPECT_EQ(store.getInt(QStringLiteral("theme_mode")), 1);
+            EXPECT_EQ(store.getString(QStringLiteral("token_info")), QStringLiteral("{\"id\":\"1\"}"));
+            EXPECT_EQ(readFile(path), onDisk);
+        }
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(PreferenceStore, AClearThatCannotWriteRemovesTheFileInstead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    PreferenceStore store(path);
+    store.load();
+    ASSERT_TRUE(store.setString(QStringLiteral("token_info"), QStringLiteral("{\"id\":\"1\"}")));
+
+    // A full disk: no byte can be written, yet a file can go.
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = before;
+    full.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    const bool refused = !store.setString(QStringLiteral("theme_mode"), QStringLiteral("x"));
+    const bool cleared = store.clear();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(cleared);
+    EXPECT_FALSE(store.contains(QStringLiteral("token_info")));
+    EXPECT_FALSE(QFile::exists(path)); // the next start finds no session
 }
 
 TEST(PreferenceStore, KilledWriterNeverLeavesATornFile) {

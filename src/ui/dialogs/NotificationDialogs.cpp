@@ -8,6 +8,8 @@
 
 #include <QUrl>
 
+#include <utility>
+
 int showMaintenanceDialog(const QString& message) {
     return ServiceRegistry::find<Dialogs>()->open(DialogKind::Maintenance, {{QStringLiteral("message"), message}});
 }
@@ -17,11 +19,13 @@ int showHasNewVersion() { return ServiceRegistry::find<Dialogs>()->open(DialogKi
 int WelcomeNotificationDialog::show() { return ServiceRegistry::find<Dialogs>()->open(DialogKind::Welcome); }
 
 void WelcomeNotificationDialog::_closeDialog() {
+    if (std::exchange(m_closing, true)) return;
     SpUtil::setDataNow(QStringLiteral("welcome_dialog_shown"), true);
     Q_EMIT dismissRequested();
 }
 
 void WelcomeNotificationDialog::_goToDownload() {
+    if (m_closing) return;
     try {
         // A browser that refuses without raising still counts as answered.
         Dialogs::openExternalUrl(QUrl(AppSettings::downloadUrl()));
@@ -36,9 +40,13 @@ int ForceOfflineNotificationDialog::show(const QString& message) {
     return ServiceRegistry::find<Dialogs>()->open(DialogKind::ForceOffline, {{QStringLiteral("message"), message}});
 }
 
-void HasNewVersionDialog::handlerCancel() { ServiceRegistry::find<Dialogs>()->close(m_dialogId, 0); }
+void HasNewVersionDialog::handlerCancel() {
+    if (std::exchange(m_closing, true)) return;
+    ServiceRegistry::find<Dialogs>()->close(m_dialogId, 0);
+}
 
 void HasNewVersionDialog::handlerUpdate() {
+    if (std::exchange(m_closing, true)) return;
     ServiceRegistry::find<Dialogs>()->close(m_dialogId, 1);
     if (!Dialogs::openExternalUrl(QUrl(AppSettings::downloadUrl())))
         Log::warning(QStringLiteral("new version: the browser did not open ") + AppSettings::downloadUrl());

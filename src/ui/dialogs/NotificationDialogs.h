@@ -6,6 +6,7 @@
 
 // The home page's full-screen notices. Each opens through the Dialogs service; the objects
 // below are the behaviour behind the buttons of the views, created by the views themselves.
+// Each acts once: a button pressed again while its dialog goes away does nothing.
 
 // Dialog kinds, also the names the views are registered under.
 namespace DialogKind {
@@ -35,6 +36,9 @@ public:
 
 Q_SIGNALS:
     void dismissRequested();
+
+private:
+    bool m_closing = false;
 };
 
 class ForceOfflineNotificationDialog : public QObject {
@@ -58,4 +62,5 @@ public:
 
 private:
     int m_dialogId = 0;
+    bool m_closing = false;
 };

@@ -3,7 +3,8 @@ import Quillnet
 
 // A modal notice: dims the window, swallows every tap outside the card, and brings the card in
 // by growing it from 0.3 to full size (elastic) while it fades in. dismiss() plays that
-// backwards and then closes the dialog.
+// backwards and then closes the dialog; from then on the card takes no input, so no button of a
+// closing dialog acts again.
 Item {
     id: frame
     anchors.fill: parent
@@ -19,7 +20,11 @@ Item {
     default property alias content: card.data
     readonly property alias card: card
 
+    property bool closing: false
+
     function dismiss(result) {
+        if (closing) return
+        closing = true
         if (!animated) { Dialogs.close(frame.dialogId, result || 0); return }
         exit.result = result || 0
         enter.stop()
@@ -45,6 +50,7 @@ Item {
         height: childrenRect.height
         scale: frame.animated ? frame.startScale : 1.0
         opacity: frame.animated ? 0.0 : 1.0
+        enabled: !frame.closing
     }
 
     ParallelAnimation {

@@ -1,7 +1,7 @@
 # Shared by the whole-program tests and the window benchmark (sourced, not run): a work folder
 # removed on exit, the stand-in backend, a virtual display and the client with its automation
-# channel. Source it with the bin folder as the first argument, then call start_client (or only
-# start_stand_ins).
+# channel. Source it with the bin folder as the first argument, then call start_client (or
+# start_stand_ins, then launch_client).
 
 BIN="$(cd "$1" && pwd)"
 ARTIFACTS="$(dirname "$BIN")/e2e-artifacts"
@@ -11,13 +11,27 @@ SOCK="$WORK/automation.sock"
 DATA="$WORK/data/Quillnet/Quillnet"
 pids=()
 
+# The cores that a client of this test started: their configuration lies in its work folder.
+# Cores of anyone else (a client the user is running, say) are never touched.
+our_cores() {
+    local pid
+    for pid in $(pgrep -u "$(id -u)" -x libcore); do
+        tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$WORK/" && echo "$pid"
+    done
+}
+
+# True when nothing listens on the loopback port $1.
+port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
     sleep 0.5
     for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
-    pkill -u "$(id -u)" -x libcore 2>/dev/null
-    # The next test needs the core's fixed ports: leave only once the core is gone.
-    wait_for "! pgrep -u $(id -u) -x libcore" 5
+    local cores
+    cores="$(our_cores)"
+    [ -n "$cores" ] && kill $cores 2>/dev/null
+    # The next test needs the core's fixed ports: leave only once our cores are gone.
+    wait_for '[ -z "$(our_cores)" ]' 5
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -59,6 +73,14 @@ start_stand_ins() {
     wait_for "[ -s '$WORK/display' ]" 15 || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$WORK/display")"
 
+    # A session bus of our own: the client's credential entry, tray icon and desktop settings
+    # never reach the user's desktop session.
+    dbus-daemon --session --nofork --print-address=3 3>"$WORK/bus" 2>"$WORK/bus.err" &
+    pids+=($!)
+    wait_for "[ -s '$WORK/bus' ]" 15 || fail "dbus-daemon did not start"
+    export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$WORK/bus")"
+    export QUILLNET_CREDENTIAL_SERVICE="Quillnet-test"
+
     export XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache"
     export QUILLNET_API_BASE="$ORIGIN/api" QUILLNET_HOST_FILE_URL="$ORIGIN/host_bl.txt"
     export QUILLNET_GEO_IPAPI="$ORIGIN/geo/ipapi" QUILLNET_GEO_IPAPICOM="$ORIGIN/geo/ip-api"
@@ -68,15 +90,24 @@ start_stand_ins() {
 
 # Backend, display and client; returns once the home page shows and the client signed itself in.
 start_client() {
-    # A core left over from another run would hold the fixed ports; one that is still ending is
-    # given a moment.
-    wait_for "! pgrep -u $(id -u) -x libcore" 10 || fail "a libcore process is already running"
     start_stand_ins
+    launch_client
+}
+
+# The client against stand-ins already started; returns once the home page shows and the
+# client signed itself in.
+launch_client() {
+    # The core's fixed ports must be free: a core of an earlier test that is still ending is given
+    # a moment; anything else holding them (a client the user runs) is left alone, and the test
+    # stops here.
+    wait_for "port_free 17890 && port_free 33564" 10 ||
+        fail "the core's ports 17890/33564 are taken (a running client?); run the tests in a network namespace of their own"
     export QUILLNET_AUTOMATION="$SOCK"
 
     # The client, with libcore beside it in the bin folder.
     (cd "$WORK" && exec "$BIN/quillnet") >"$WORK/client.log" 2>&1 &
     pids+=($!)
+    CLIENT=$!
     wait_for "ask status" 60 || fail "the client did not come up"
     wait_for "ask visible connectButton | grep -q true" 60 || fail "the home page did not show"
 

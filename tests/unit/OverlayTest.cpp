@@ -1,0 +1,12 @@
+#include "Overlay.h"
+
+#include <gtest/gtest.h>
+
+TEST(Overlay, TheToastHistoryKeepsOnlyTheLatest) {
+    Overlay* overlay = Overlay::instance();
+    const int shown = 3 * Overlay::kToastHistory;
+    for (int i = 0; i < shown; ++i) overlay->showToast(QString::number(i));
+    ASSERT_EQ(overlay->toasts().size(), Overlay::kToastHistory);
+    EXPECT_EQ(overlay->toasts().first(), QString::number(shown - Overlay::kToastHistory));
+    EXPECT_EQ(overlay->toasts().last(), QString::number(shown - 1));
+}
