@@ -274,7 +274,7 @@ QCoro::Task<> SingBoxServicePc::endCores() {
     waited.start();
     while (Platform::isImageRunning(name)) {
         if (waited.elapsed() >= Timing::kCoresGoneLimit) {
-            Log::warning(QStringLiteral("cores of earlier runs are still ending; a new core may find its ports taken"));
+            Log::warning(QStringLiteral("ended cores are still there; a new core may find its ports taken"));
             co_return;
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(Timing::kCoresGonePoll));
