@@ -43,9 +43,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, ThemeStored,
                                            std::pair<qint64, bool>{2, true}, std::pair<qint64, bool>{7, true},
                                            std::pair<qint64, bool>{-1, true}),
                          [](const auto& info) {
-                             const auto [stored, dark] = info.param;
+                             const qint64 stored = info.param.first;
                              return (stored < 0 ? "Minus" + std::to_string(-stored) : std::to_string(stored)) +
-                                    (dark ? "IsDark" : "IsLight");
+                                    (info.param.second ? "IsDark" : "IsLight");
                          });
 
 TEST(Theme, FreshInstallationIsDarkWhateverTheSystemPrefers) {
