@@ -104,6 +104,14 @@ QCoro::Task<std::optional<QString>> UserController::readStoredToken(quint64 gene
     co_return std::nullopt;
 }
 
+QCoro::Task<bool> UserController::loginByUUID() {
+    if (m_isLogin) co_return false;
+    const LoginInfo info = co_await DeviceUtil::loginByUID();
+    if (!info.isLoginUid) co_return false;
+    setLogin(info); // not awaited
+    co_return true;
+}
+
 QCoro::Task<> UserController::setLogin(LoginInfo info) {
     ++m_sessionGeneration;
     GlobalService* global = globalService();
