@@ -158,7 +158,13 @@ bool PreferenceStore::persist() {
         return false;
     }
     const std::string text = m_doc.dump(-1, ' ', false, Json::error_handler_t::replace);
-    file.write(text.data(), static_cast<qint64>(text.size()));
+    // Qt 6.4's commit() reports success after a flush that failed (a full disk), having put an
+    // empty file in place of the old one: the write is checked through the flush first.
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.flush()) {
+        Log::warning(QStringLiteral("preferences: cannot write %1: %2").arg(m_path, file.errorString()));
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         Log::warning(QStringLiteral("preferences: cannot commit %1: %2").arg(m_path, file.errorString()));
         return false;

@@ -368,6 +368,8 @@ struct LateAnswer {
     bool deviceSignIn; // a new device session replaces it
 };
 
+void PrintTo(const LateAnswer& answer, std::ostream* out) { *out << answer.name; }
+
 class SlowCredentialStoreTest : public SessionTest, public ::testing::WithParamInterface<LateAnswer> {};
 
 TEST_P(SlowCredentialStoreTest, NeverTurnsTheStoredSessionIntoAnother) {

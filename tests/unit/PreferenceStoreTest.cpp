@@ -149,12 +149,13 @@ TEST(PreferenceStore, AWriteThatDoesNotReachTheDiskChangesNothing) {
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST(PreferenceStore, AClearThatCannotWriteRemovesTheFileInstead) {
+TEST(PreferenceStore, AFullDiskNeitherEmptiesTheFileNorKeepsAClearedSession) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("prefs.json"));
     PreferenceStore store(path);
     store.load();
     ASSERT_TRUE(store.setString(QStringLiteral("token_info"), QStringLiteral("{\"id\":\"1\"}")));
+    const QByteArray onDisk = readFile(path);
 
     // A full disk: no byte can be written, yet a file can go.
     rlimit before{};
@@ -164,11 +165,13 @@ TEST(PreferenceStore, AClearThatCannotWriteRemovesTheFileInstead) {
     full.rlim_cur = 0;
     ::setrlimit(RLIMIT_FSIZE, &full);
     const bool refused = !store.setString(QStringLiteral("theme_mode"), QStringLiteral("x"));
+    const QByteArray afterRefusal = readFile(path);
     const bool cleared = store.clear();
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_TRUE(refused);
+    EXPECT_EQ(afterRefusal, onDisk); // not an empty file in its place
     EXPECT_TRUE(cleared);
     EXPECT_FALSE(store.contains(QStringLiteral("token_info")));
     EXPECT_FALSE(QFile::exists(path)); // the next start finds no session
