@@ -304,7 +304,7 @@ TEST_F(SupervisorTest, APressWhileTheCoreIsStillStartingIsRefused) {
     btn.setCoreService(core);
     QCoro::Task<bool> running = core->start();
     await(btn.handlerConnect());
-    EXPECT_EQ(Overlay::instance()->toasts(), QStringList{"正在连接中，请稍候..."});
+    EXPECT_EQ(ServiceRegistry::find<Overlay>()->toasts(), QStringList{"正在连接中，请稍候..."});
     EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Stopped) << "the press moved nothing";
     EXPECT_TRUE(await(std::move(running)));
     EXPECT_EQ(ownCores(), QList<qint64>{core->corePid()});

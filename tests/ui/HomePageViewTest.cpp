@@ -149,6 +149,6 @@ TEST_F(HomePageView, APressDuringTheWelcomeNoticesExitDoesNothing) {
     click(QStringLiteral("welcomeDownload"));
     click(QStringLiteral("welcomeDownload")); // the second half of a double click
     click(QStringLiteral("welcomeStart"));
-    EXPECT_TRUE(TestSupport::waitUntil([] { return Dialogs::instance()->openKinds().isEmpty(); }));
+    EXPECT_TRUE(TestSupport::waitUntil([] { return ServiceRegistry::find<Dialogs>()->openKinds().isEmpty(); }));
     EXPECT_EQ(downloads, 1);
 }

@@ -175,7 +175,7 @@ TEST_F(HomeWatchers, DownloadClosesTheWelcomeUnlessTheRequestFails) {
 }
 
 TEST_F(HomeWatchers, ANoticeActsOnceHoweverOftenItsButtonsArePressed) {
-    QSignalSpy closed(Dialogs::instance(), &Dialogs::closed);
+    QSignalSpy closed(ServiceRegistry::find<Dialogs>(), &Dialogs::closed);
     HasNewVersionDialog update;
     update.setProperty("dialogId", showHasNewVersion());
     update.handlerUpdate();
