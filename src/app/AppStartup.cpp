@@ -6,6 +6,7 @@
 #include "AppStatsController.h"
 #include "AppWindow.h"
 #include "AutomationChannel.h"
+#include "ConsentDialog.h"
 #include "GeoDetector.h"
 #include "GlobalService.h"
 #include "Logger.h"
@@ -85,6 +86,7 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
         // have had the event loop for their start, keeps them off the window's first frame.
         AppFonts::load();
         window->showMainApp();
+        ConsentDialog::scheduleConsentCheck(window->window());
     } catch (const std::exception& e) {
         Log::error(QStringLiteral("start-up failed: ") + QString::fromUtf8(e.what()));
         QCoreApplication::exit(1);

@@ -45,3 +45,7 @@ void Navigator::pop() {
     Q_EMIT pagesChanged();
     Q_EMIT pageClosed(page);
 }
+
+void Navigator::closePage(const QString& page) {
+    if (!m_pages.isEmpty() && m_pages.constLast() == page) pop();
+}

@@ -23,6 +23,9 @@ public:
 
     Q_INVOKABLE void push(const QString& page, const QVariantMap& properties = {});
     Q_INVOKABLE void pop();
+    // Pops `page` when it is the one on top; work that ends after its page was closed (or
+    // covered) leaves the stack alone.
+    void closePage(const QString& page);
 
     // Where the view of a named page lives; screens register themselves at start-up.
     static void registerPage(const QString& page, const QUrl& url);

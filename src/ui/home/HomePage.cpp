@@ -8,6 +8,7 @@
 #include "CoreService.h"
 #include "GlobalService.h"
 #include "Logger.h"
+#include "MineModalDialog.h"
 #include "Navigator.h"
 #include "NotificationDialogs.h"
 #include "ServerConfig.h"
@@ -17,24 +18,13 @@
 #include "UserController.h"
 
 #include <QCoreApplication>
-#include <QUrl>
 
 namespace {
 // How long closing waits for the core to be ended before the program goes regardless.
 constexpr int kCloseStopAllowance = 3'000;
-
-// Pages that later screens provide; until then a plain page stands in so every button works.
-void registerPlaceholderPages() {
-    for (const QString& page : {QStringLiteral("LoginPageNew"), QStringLiteral("MineModalDialog"),
-                                QStringLiteral("ChangeProxyPage")}) {
-        if (!Navigator::hasPage(page))
-            Navigator::registerPage(page, QUrl(QStringLiteral("qrc:/Quillnet/ui/common/PlaceholderPage.qml")));
-    }
-}
 } // namespace
 
 HomePage::HomePage(QObject* parent) : QObject(parent) {
-    registerPlaceholderPages();
     if (ServiceRegistry::has<GlobalService>()) m_global = ServiceRegistry::find<GlobalService>();
     m_delayRefresh.setInterval(Timing::scaled(Timing::kDelayRefresh));
     // Runs whether connected or not; the delay test itself does nothing while the proxy is off.
@@ -146,7 +136,7 @@ void HomePage::_checkAndShowWelcomeDialog() {
 
 void HomePage::showForceOfflineDialog(const QString& message) { ForceOfflineNotificationDialog::show(message); }
 
-void HomePage::buildMineWidget() { Navigator::instance()->push(QStringLiteral("MineModalDialog")); }
+void HomePage::buildMineWidget() { MineModalDialog::show(); }
 
 void HomePage::openChangeProxy() { Navigator::instance()->push(QStringLiteral("ChangeProxyPage")); }
 
