@@ -248,7 +248,8 @@ TEST_F(AccountScreens, ARefusedCodeRequestNamesTheFaultAndStillCountsDown) {
     login.form()->setEmail(QStringLiteral("nobody@example.com"));
     await(login.form()->sendCode());
     EXPECT_EQ(toasts().constLast(), "邮箱不存在");
-    EXPECT_NE(login.form()->countdown(), 60);
+    await(login.form()->sendCode());
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/device_code")), 1);
 }
 
 // A page closed while its countdown runs is not touched again.
@@ -383,7 +384,8 @@ TEST_F(AccountScreens, DeviceListMarksThisDeviceAndSignsOthersOut) {
     EXPECT_EQ(rows[0].toMap()["own"], true);
 
     // A refused sign-out still reloads the list and shows the message.
-    backend->fault({{"path", "/api/v1/auth/device/logout"}, {"code", 1006}, {"message", "设备不存在"}, {"count", 1}});
+    backend->fault({{"path", "/api/v1/auth/device/logout"}, {"count", 1},
+                    {"json", {{"code", 1006}, {"message", "设备不存在"}, {"data", nullptr}}}});
     const int otherId = rows[1].toMap()["id"].toInt();
     backend->clearRequests();
     auto refused = page.logoutDevice(otherId);

@@ -49,13 +49,16 @@ TEST_F(AccountView, TheAccountMenuOpensOverTheHomePageAndStaysUnderItsPages) {
     ASSERT_TRUE(stackSettled());
     click(QStringLiteral("bindBack"));
     ASSERT_TRUE(waitUntil([] { return Navigator::instance()->pages().isEmpty(); }));
+    ASSERT_TRUE(stackSettled());
     EXPECT_TRUE(MineModalDialog::instance()->isOpen());
+    EXPECT_TRUE(shows("mineSheet"));
 
     click(QStringLiteral("headerButton"));
     ASSERT_TRUE(waitUntil([this] { return item("loginPage") != nullptr; }));
     ASSERT_TRUE(stackSettled());
     click(QStringLiteral("loginBack"));
     ASSERT_TRUE(waitUntil([] { return Navigator::instance()->pages().isEmpty(); }));
+    ASSERT_TRUE(stackSettled());
 
     // A tap above the sheet closes it once its exit has played.
     QTest::mouseClick(window.window(), Qt::LeftButton, {}, QPoint(200, 20));

@@ -50,7 +50,9 @@ QCoro::Task<std::optional<BaseResponse>> EmailForm::requestCode() {
         showToast(kFillIn); // the address pattern is not applied here
         co_return std::nullopt;
     }
-    if (m_countdown != kCountdownIdle) co_return std::nullopt; // a countdown is running
+    // A countdown is running. Its timer decides, not only the number: the number is still 60
+    // until the first tick, and a second press within that second must not mail another code.
+    if (m_countdown != kCountdownIdle || m_tick.isActive()) co_return std::nullopt;
     m_tick.start();
     QPointer self(this);
     const Json body{{"email", m_email.toStdString()}}; // not a braced list across the wait

@@ -66,8 +66,12 @@ QCoro::Task<> LoginEmailView::handlerSubmit() {
     if (const QString problem = registrationProblem(); !problem.isEmpty()) co_return showToast(problem);
     QPointer self(this);
     const bool reset = m_page->mode() == QLatin1String("2");
-    const std::optional<BaseResponse> reply =
-        co_await underOverlay(reset ? UserRequest::forget(accountBody()) : UserRequest::register_(accountBody()));
+    // Two plain waits: this compiler frees a task made inside a conditional expression too early.
+    std::optional<BaseResponse> reply;
+    if (reset)
+        reply = co_await underOverlay(UserRequest::forget(accountBody()));
+    else
+        reply = co_await underOverlay(UserRequest::register_(accountBody()));
     if (!self || !reply) co_return;
     Log::debug((reset ? QStringLiteral("forget: ") : QStringLiteral("register: ")) + reply->toString());
     if (reply->code != 0) co_return showToast(refusalText(*reply), Overlay::Error);
