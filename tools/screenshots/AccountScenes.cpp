@@ -22,6 +22,8 @@
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
 
+#include <utility>
+
 namespace {
 
 using Step = std::function<QCoro::Task<>(AppWindow*)>;
@@ -77,13 +79,20 @@ Step openPage(QString name, int settleMs) {
     };
 }
 
+QCoro::Task<> addOtherDevices();
+
 QCoro::Task<> openDevices(AppWindow*) {
+    static bool added = false; // once for both themes
+    if (!std::exchange(added, true)) co_await addOtherDevices();
+    Navigator::instance()->push(QStringLiteral("DevicePage"));
+    co_await pause(600);
+}
+
+QCoro::Task<> addOtherDevices() {
     // Built before the wait: this compiler cannot keep a braced list across one.
     const Json body{{"token", toStd(ServiceRegistry::find<UserController>()->authorization())},
                     {"devices", {{{"platform", "Android"}, {"device_id", "phone-1"}}, {{"platform", "macOS"}, {"device_id", "mac-1"}}}}};
     co_await tellBackend(QStringLiteral("/__test/add_devices"), QByteArray::fromStdString(body.dump()));
-    Navigator::instance()->push(QStringLiteral("DevicePage"));
-    co_await pause(600);
 }
 
 QCoro::Task<> openEmptyDevices(AppWindow*) {
