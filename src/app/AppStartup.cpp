@@ -7,6 +7,7 @@
 #include "AppWindow.h"
 #include "AutomationChannel.h"
 #include "CoreService.h"
+#include "ConsentDialog.h"
 #include "GeoDetector.h"
 #include "GlobalService.h"
 #include "Logger.h"
@@ -109,6 +110,7 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
         // have had the event loop for their start, keeps them off the window's first frame.
         AppFonts::load();
         window->showMainApp();
+        ConsentDialog::scheduleConsentCheck(window->window());
     } catch (const std::exception& e) {
         Log::error(QStringLiteral("start-up failed: ") + Log::describe(e));
         QCoreApplication::exit(1);

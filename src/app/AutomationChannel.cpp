@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QQuickItem>
@@ -66,6 +67,20 @@ QString AutomationChannel::handle(const QString& command) {
     if (verb == QLatin1String("minimize")) return window->showMinimized(), QStringLiteral("ok");
     if (verb == QLatin1String("grab"))
         return window->grabWindow().save(arg) ? QStringLiteral("ok") : QStringLiteral("error cannot save");
+    if (verb == QLatin1String("type")) {
+        // "type NAME TEXT": the text as key presses into the field of the item NAME.
+        QQuickItem* target = QuickItems::find(window->contentItem(), arg.section(QLatin1Char(' '), 0, 0));
+        if (!target) return QStringLiteral("missing");
+        auto* field = target->property("field").value<QQuickItem*>();
+        (field ? field : target)->forceActiveFocus();
+        for (const QChar c : arg.section(QLatin1Char(' '), 1)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(window, &press);
+            QCoreApplication::sendEvent(window, &release);
+        }
+        return QStringLiteral("ok");
+    }
     QQuickItem* item = QuickItems::find(window->contentItem(), arg);
     if (!item) return QStringLiteral("missing");
     if (verb == QLatin1String("text")) return item->property("text").toString();

@@ -10,7 +10,8 @@ class QLocalSocket;
 // A line-based local command channel for whole-program tests, opened only when the environment
 // variable QUILLNET_AUTOMATION names a socket path. Commands: "click <objectName>" (a real
 // mouse press and release in the middle of the item), "text <objectName>", "visible
-// <objectName>", "status" (the connection status), "grab <file.png>", "hide", "show", "minimize". Each gets one answer line.
+// <objectName>", "type <objectName> <text>" (key presses into the item's field), "status" (the
+// connection status), "grab <file.png>", "hide", "show", "minimize". Each gets one answer line.
 class AutomationChannel : public QObject {
     Q_OBJECT
 public:

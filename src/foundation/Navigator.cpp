@@ -11,6 +11,8 @@ QHash<QString, QUrl>& pageTable() {
 
 void Navigator::registerPage(const QString& page, const QUrl& url) { pageTable().insert(page, url); }
 
+bool Navigator::hasPage(const QString& page) { return pageTable().contains(page); }
+
 QUrl Navigator::pageUrl(const QString& page) const {
     const QUrl url = pageTable().value(page);
     if (url.isEmpty()) Log::error(QStringLiteral("navigate: no view for page ") + page);
@@ -30,4 +32,8 @@ void Navigator::pop() {
     const QString page = m_pages.takeLast();
     Q_EMIT pagesChanged();
     Q_EMIT pageClosed(page);
+}
+
+void Navigator::closePage(const QString& page) {
+    if (!m_pages.isEmpty() && m_pages.constLast() == page) pop();
 }

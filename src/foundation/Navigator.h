@@ -26,9 +26,13 @@ public:
 
     Q_INVOKABLE void push(const QString& page, const QVariantMap& properties = {});
     Q_INVOKABLE void pop();
+    // Pops `page` when it is the one on top; work that ends after its page was closed (or
+    // covered) leaves the stack alone.
+    void closePage(const QString& page);
 
     // Where the view of a named page lives; the table is entered before the root view loads.
     static void registerPage(const QString& page, const QUrl& url);
+    static bool hasPage(const QString& page);
     Q_INVOKABLE QUrl pageUrl(const QString& page) const;
 
     QStringList pages() const { return m_pages; }

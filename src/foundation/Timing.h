@@ -46,6 +46,7 @@ inline constexpr int kReviewCheck = 3'000;
 inline constexpr int kChangeProxyAllowance = 5'000;
 inline constexpr int kChangeProxyPause = 1'000;
 inline constexpr int kDelayPassGap = 1'000;
+inline constexpr int kCodeCountdownTick = 1'000;
 
 double scale();
 void setScale(double scale); // tests only; the default comes from AppSettings::timeScale()

@@ -8,6 +8,7 @@
 #include "NotificationDialogs.h"
 #include "Overlay.h"
 #include "QuickItems.h"
+#include "RootViewFixture.h"
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
 #include "TestSupport.h"
@@ -22,52 +23,8 @@
 using TestSupport::await;
 
 namespace {
-
-QStringList& qmlComplaints() {
-    static QStringList lines;
-    return lines;
-}
-
-QtMessageHandler previousHandler = nullptr;
-
-// Every warning that names one of our QML files counts as a fault of the view.
-void recordQmlComplaints(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/Quillnet/")))
-        qmlComplaints() << message;
-    if (previousHandler) previousHandler(type, context, message);
-}
-
-// The real main window with the real root view, offscreen, over the services the home page uses.
-class HomePageView : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previousHandler = qInstallMessageHandler(recordQmlComplaints);
-        await(SpUtil::getInstance());
-        ServiceRegistry::put(new GlobalService(qApp));
-        ServiceRegistry::put(new AppStatsController(qApp));
-        theme = ServiceRegistry::put(new ThemeManager(qApp));
-        ServiceRegistry::putLazy<AppNotificationController>([] { return new AppNotificationController(qApp); });
-        await(window.setWindow());
-        window.showMainApp();
-        ASSERT_TRUE(TestSupport::waitUntil([this] { return item("homePage") != nullptr; }));
-    }
-    void TearDown() override {
-        EXPECT_TRUE(qmlComplaints().isEmpty()) << qmlComplaints().join('\n').toStdString();
-        qInstallMessageHandler(previousHandler);
-    }
-
-    QQuickItem* item(const QString& name) { return QuickItems::find(window.window()->contentItem(), name); }
-    void click(const QString& name) {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window.window(), Qt::LeftButton, {}, centre.toPoint());
-    }
-
-    AppWindow window;
-    ThemeManager* theme = nullptr;
-};
-
+// The home page inside the real root view.
+class HomePageView : public RootViewFixture {};
 } // namespace
 
 TEST_F(HomePageView, DecorationExistsOnlyInTheDarkTheme) {
@@ -112,10 +69,9 @@ TEST_F(HomePageView, ShowsSpeedsAndTheAutomaticChoice) {
 TEST_F(HomePageView, ConnectWithNobodySignedInOpensTheSignInPage) {
     click(QStringLiteral("connectButton"));
     EXPECT_EQ(ServiceRegistry::find<Overlay>()->toasts(), QStringList{"请先登录"});
-    ASSERT_TRUE(TestSupport::waitUntil([this] { return item("placeholderPage") != nullptr; }));
-    // The stack takes no input while its push transition plays.
-    ASSERT_TRUE(TestSupport::waitUntil([this] { return !item("pageStack")->property("busy").toBool(); }));
-    click(QStringLiteral("placeholderBack"));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return item("loginPage") != nullptr; }));
+    ASSERT_TRUE(stackSettled());
+    click(QStringLiteral("loginBack"));
     EXPECT_TRUE(TestSupport::waitUntil([] { return ServiceRegistry::find<Navigator>()->pages().isEmpty(); }));
     EXPECT_EQ(ServiceRegistry::find<GlobalService>()->connectionStatus(), "Stopped");
 }

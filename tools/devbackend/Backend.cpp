@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -46,6 +47,28 @@ std::string iso(const QDateTime& time) { return time.toUTC().toString(Qt::ISODat
 QString member(const Json& object, const char* key) {
     auto it = object.find(key);
     return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+// The name of the first of `keys` that is missing, not a text or empty; "" when all are there.
+QString missingMember(const Json& object, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        if (member(object, key).isEmpty()) return QString::fromLatin1(key);
+    return {};
+}
+
+// A body without what the call needs is refused the way the real server's validation does.
+std::optional<HttpResponse> refuseIncomplete(const Json& body, std::initializer_list<const char*> keys) {
+    if (const QString key = missingMember(body, keys); !key.isEmpty())
+        return envelope(kBadParameters, QStringLiteral("参数错误: 缺少 ") + key);
+    return std::nullopt;
+}
+
+// Registration, reset and binding take e-mail accounts only.
+std::optional<HttpResponse> refuseAccountBody(const Json& body, std::initializer_list<const char*> keys) {
+    if (auto refusal = refuseIncomplete(body, keys)) return refusal;
+    if (member(body, "account_type") != QLatin1String("email"))
+        return envelope(kBadParameters, QStringLiteral("参数错误: account_type"));
+    return std::nullopt;
 }
 
 bool isDigest(const QString& key) {
@@ -296,6 +319,7 @@ HttpResponse Backend::login(const HttpRequest& request, const Json& body) {
 }
 
 HttpResponse Backend::deviceCode(const Json& body) {
+    if (auto refusal = refuseIncomplete(body, {"email"})) return *refusal;
     const QString email = member(body, "email");
     if (!isEmail(email)) return envelope(kBadEmail, QStringLiteral("邮箱格式错误"));
     const QString code = randomDigits(6);
@@ -306,6 +330,7 @@ HttpResponse Backend::deviceCode(const Json& body) {
 }
 
 HttpResponse Backend::registerAccount(const Json& body) {
+    if (auto refusal = refuseAccountBody(body, {"account", "account_key", "account_type", "code"})) return *refusal;
     const QString email = member(body, "account");
     const QString key = member(body, "account_key");
     if (!isEmail(email)) return envelope(kBadEmail, QStringLiteral("邮箱格式错误"));
@@ -319,6 +344,7 @@ HttpResponse Backend::registerAccount(const Json& body) {
 }
 
 HttpResponse Backend::forget(const Json& body) {
+    if (auto refusal = refuseAccountBody(body, {"account", "account_key", "account_type", "code"})) return *refusal;
     const QString email = member(body, "account");
     const QString key = member(body, "account_key");
     if (!isDigest(key)) return envelope(kBadParameters, QStringLiteral("参数错误"));
@@ -361,6 +387,8 @@ HttpResponse Backend::authorised(const HttpRequest& request, const QString& call
     if (isGet) return text(404, "404 page not found\n");
 
     if (call == QLatin1String("/v1/auth/user/bind")) {
+        if (auto refusal = refuseAccountBody(body, {"account", "account_key", "account_type", "code", "platform"}))
+            return *refusal;
         const QString email = member(body, "account");
         const QString key = member(body, "account_key");
         if (!isEmail(email)) return envelope(kBadEmail, QStringLiteral("邮箱格式错误"));
@@ -533,6 +561,28 @@ HttpResponse Backend::testRoute(const HttpRequest& request) {
             }
         }
         return deleted ? ok({{"deleted", deleted}}) : text(404, "no such account\n");
+    }
+    if (what == QLatin1String("add_devices")) {
+        // Other devices signed in to the account of a session: {"token", "devices": [{"platform", "device_id"}]}.
+        if (!body.is_object() || member(body, "token").isEmpty() || !body.contains("devices") || !body["devices"].is_array())
+            return bad("POST {\"token\": session token, \"devices\": [{\"platform\", \"device_id\"}]}");
+        QString accountId;
+        for (const Session& s : m_sessions)
+            if (s.token == member(body, "token")) accountId = s.accountId;
+        if (accountId.isEmpty()) return text(404, "no such session\n");
+        Json ids = Json::array();
+        for (const Json& device : body["devices"]) {
+            Session session;
+            session.id = m_nextSession++;
+            session.token = randomHex(32);
+            session.accountId = accountId;
+            session.deviceId = member(device, "device_id");
+            session.platform = member(device, "platform");
+            session.loginTime = QDateTime::currentDateTimeUtc().addSecs(-3600 * (ids.size() + 1));
+            m_sessions.append(session);
+            ids.push_back(session.id);
+        }
+        return ok({{"ids", ids}});
     }
     if (what == QLatin1String("host")) {
         if (method == "DELETE") m_hostText = m_options.origin + kApi + QLatin1Char('\n');

@@ -1,5 +1,6 @@
 #include "Scenes.h"
 
+#include "AccountScenes.h"
 #include "AppNotificationController.h"
 #include "AppWindow.h"
 #include "ChangeProxyScenes.h"
@@ -55,5 +56,6 @@ std::vector<Scene> allScenes() {
         {QStringLiteral("dialog-new-version"), notice([](auto* n) { n->setShowNewVersion(true); }), closeDialog},
     };
     for (Scene& scene : changeProxyScenes()) scenes.push_back(std::move(scene));
+    for (Scene& scene : accountScenes()) scenes.push_back(std::move(scene));
     return scenes;
 }

@@ -1,9 +1,16 @@
 #include "ScreenTable.h"
 
+#include "AgreementPage.h"
+#include "BindPage.h"
 #include "ChangeProxyPage.h"
+#include "ConsentDialog.h"
+#include "DevicePage.h"
 #include "Dialogs.h"
+#include "LoginPageNew.h"
+#include "MineModalWidget.h"
 #include "Navigator.h"
 #include "NotificationDialogs.h"
+#include "Prompt.h"
 
 #include <QUrl>
 
@@ -12,12 +19,20 @@ namespace ScreenTable {
 void registerAll() {
     const QString views = QStringLiteral("qrc:/Quillnet/ui/");
     Navigator::registerPage(ChangeProxyPage::kPageName, QUrl(views + QStringLiteral("change_proxy/ChangeProxyPageView.qml")));
-    // Pages that later screens provide; until then a plain page stands in so every button works.
-    for (const QString& page : {QStringLiteral("LoginPageNew"), QStringLiteral("MineModalDialog")})
-        Navigator::registerPage(page, QUrl(views + QStringLiteral("common/PlaceholderPage.qml")));
+    Navigator::registerPage(LoginPageNew::kPageName, QUrl(views + QStringLiteral("login/LoginPageNewView.qml")));
+    Navigator::registerPage(BindPage::kPageName, QUrl(views + QStringLiteral("login/BindPageView.qml")));
+    Navigator::registerPage(DevicePage::kPageName, QUrl(views + QStringLiteral("devices/DevicePageView.qml")));
+    Navigator::registerPage(AgreementPage::kPageName, QUrl(views + QStringLiteral("agreement/AgreementPageView.qml")));
+    // Account menu entries whose screens are not built yet: a plain page stands in so every
+    // entry works.
+    for (const QString& page : MineModalWidget::entryPages()) {
+        if (!Navigator::hasPage(page)) Navigator::registerPage(page, QUrl(views + QStringLiteral("common/PlaceholderPage.qml")));
+    }
 
     for (const QString& kind : {DialogKind::Welcome, DialogKind::ForceOffline, DialogKind::Maintenance, DialogKind::NewVersion})
         Dialogs::registerDialog(kind, QUrl(views + QStringLiteral("dialogs/") + kind + QStringLiteral("View.qml")));
+    Dialogs::registerDialog(DialogKind::Prompt, QUrl(views + QStringLiteral("dialogs/PromptDialogView.qml")));
+    Dialogs::registerDialog(ConsentDialog::kKind, QUrl(views + QStringLiteral("consent/ConsentDialogView.qml")));
 }
 
 } // namespace ScreenTable

@@ -3,6 +3,8 @@
 #include "Logger.h"
 
 #include <QDesktopServices>
+
+#include <algorithm>
 #include <QHash>
 
 namespace {
@@ -39,10 +41,21 @@ void Dialogs::close(int id, int result) {
         if (m_open[i].id != id) continue;
         const QString kind = m_open.takeAt(i).kind;
         Log::debug(QStringLiteral("dialog: closed %1 #%2 -> %3").arg(kind).arg(id).arg(result));
+        Q_EMIT answered(id, result);
         Q_EMIT openKindsChanged();
         Q_EMIT closed(id, kind, result);
         return;
     }
+}
+
+void Dialogs::answer(int id, int result) {
+    if (!isOpen(id)) return;
+    Log::debug(QStringLiteral("dialog: #%1 answered %2").arg(id).arg(result));
+    Q_EMIT answered(id, result);
+}
+
+bool Dialogs::isOpen(int id) const {
+    return std::any_of(m_open.begin(), m_open.end(), [id](const Entry& e) { return e.id == id; });
 }
 
 QStringList Dialogs::openKinds() const {

@@ -34,6 +34,10 @@ public:
     // Opens a dialog and returns its id; it stays open until its view calls close().
     int open(const QString& kind, const QVariantMap& properties = {});
     Q_INVOKABLE void close(int id, int result = 0);
+    // A choice made in a dialog that its opener closes itself (after work the choice starts,
+    // for instance). Closing a dialog also answers it, so a waiting opener always hears back.
+    Q_INVOKABLE void answer(int id, int result);
+    bool isOpen(int id) const;
 
     QStringList openKinds() const;
     QVariantMap propertiesOf(int id) const;
@@ -47,6 +51,7 @@ public:
 Q_SIGNALS:
     void openRequested(int id, const QString& kind, const QVariantMap& properties);
     void closed(int id, const QString& kind, int result);
+    void answered(int id, int result);
     void openKindsChanged();
 
 private:

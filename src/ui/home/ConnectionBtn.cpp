@@ -7,6 +7,7 @@
 #include "CoreService.h"
 #include "GlobalService.h"
 #include "Logger.h"
+#include "LoginPageNew.h"
 #include "Navigator.h"
 #include "Overlay.h"
 #include "ServiceRegistry.h"
@@ -93,7 +94,7 @@ void ConnectionBtn::press() { handlerConnect(); }
 QCoro::Task<> ConnectionBtn::handlerConnect() {
     if (!m_user || !m_user->isLogin()) {
         showToast(QStringLiteral("请先登录"));
-        ServiceRegistry::find<Navigator>()->push(QStringLiteral("LoginPageNew"));
+        ServiceRegistry::find<Navigator>()->push(LoginPageNew::kPageName);
         co_return;
     }
     const QString s = status();

@@ -8,6 +8,7 @@
 #include "CoreService.h"
 #include "GlobalService.h"
 #include "Logger.h"
+#include "MineModalDialog.h"
 #include "Navigator.h"
 #include "NotificationDialogs.h"
 #include "ServerConfig.h"
@@ -136,7 +137,7 @@ void HomePage::_checkAndShowWelcomeDialog() {
 
 void HomePage::showForceOfflineDialog(const QString& message) { ForceOfflineNotificationDialog::show(message); }
 
-void HomePage::buildMineWidget() { ServiceRegistry::find<Navigator>()->push(QStringLiteral("MineModalDialog")); }
+void HomePage::buildMineWidget() { MineModalDialog::show(); }
 
 void HomePage::openChangeProxy() { ServiceRegistry::find<Navigator>()->push(ChangeProxyPage::kPageName); }
 

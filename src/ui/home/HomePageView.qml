@@ -2,7 +2,7 @@ import QtQuick
 import Quillnet
 
 // The main screen, bottom to top: background, globe picture, speeds, connect control, node
-// button, title strip, account button.
+// button, title strip, account button, account menu.
 Item {
     id: page
     objectName: "homePage"
@@ -73,5 +73,13 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: home.buildMineWidget()
         }
+    }
+
+    // The account menu sits over this page, so pages opened from it cover it too.
+    Loader {
+        objectName: "mineSheetLoader"
+        anchors.fill: parent
+        active: MineModalDialog.open
+        source: "qrc:/Quillnet/ui/account/MineModalWidgetView.qml"
     }
 }

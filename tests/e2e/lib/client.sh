@@ -111,6 +111,12 @@ launch_client() {
     wait_for "ask status" 60 || fail "the client did not come up"
     wait_for "ask visible connectButton | grep -q true" 60 || fail "the home page did not show"
 
+    # A fresh installation asks for consent first.
+    wait_for "ask visible consentAccept | grep -q true" 30 || fail "the consent dialog did not show"
+    sleep 0.5 # its entrance
+    ask click consentAccept >/dev/null
+    wait_for "ask visible consentAccept | grep -q missing" 10 || fail "the consent dialog did not close"
+
     # It signs in by itself as a device account.
     wait_for "curl -sf '$ORIGIN/__test/requests' | grep -q '/v1/auth/user'" 30 || fail "the client did not sign in"
 }

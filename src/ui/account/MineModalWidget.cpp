@@ -1,0 +1,65 @@
+#include "MineModalWidget.h"
+
+#include "AppSettings.h"
+#include "BindPage.h"
+#include "Dialogs.h"
+#include "Logger.h"
+#include "MineModalDialog.h"
+#include "Navigator.h"
+#include "Overlay.h"
+#include "Prompt.h"
+#include "ServiceRegistry.h"
+#include "UserController.h"
+
+#include <QHash>
+#include <QUrlQuery>
+
+const QHash<QString, QString>& MineModalWidget::entryPages() {
+    static const QHash<QString, QString> pages{{QStringLiteral("customer"), QStringLiteral("SupportChatPage")},
+                                               {QStringLiteral("bind"), BindPage::kPageName},
+                                               {QStringLiteral("setting"), QStringLiteral("SettingPage")},
+                                               {QStringLiteral("help"), QStringLiteral("HelpCenterPage")},
+                                               {QStringLiteral("share"), QStringLiteral("SharePage")},
+                                               {QStringLiteral("about"), QStringLiteral("AboutPage")}};
+    return pages;
+}
+
+void MineModalWidget::open() {
+    if (ServiceRegistry::has<UserController>()) ServiceRegistry::find<UserController>()->getUserInfo(true);
+}
+
+void MineModalWidget::openEntry(const QString& entry) {
+    const QString page = entryPages().value(entry);
+    if (page.isEmpty()) {
+        Log::error(QStringLiteral("account menu: no entry ") + entry);
+        return;
+    }
+    // Support leaves the menu; every other entry opens on top of it.
+    if (entry == QLatin1String("customer")) Q_EMIT ServiceRegistry::find<MineModalDialog>()->dismissRequested();
+    ServiceRegistry::find<Navigator>()->push(page);
+}
+
+QUrl MineModalWidget::deletionMail(const QString& supportAddress, const QString& showId) {
+    QUrl mail(QStringLiteral("mailto:") + supportAddress);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), QStringLiteral("注销账号申请 (ID: %1)").arg(showId));
+    query.addQueryItem(QStringLiteral("body"),
+                       QStringLiteral("您好，\r\n\r\n我申请注销我的 Quillnet 账号，账号 ID：%1。\r\n请在处理完成后回复此邮件。\r\n\r\n谢谢。").arg(showId));
+    mail.setQuery(query);
+    return mail;
+}
+
+QCoro::Task<> MineModalWidget::deleteAccount() {
+    UserController* user = ServiceRegistry::has<UserController>() ? ServiceRegistry::find<UserController>() : nullptr;
+    if (!user || !user->isLogin()) co_return;
+    Prompt::Spec spec;
+    spec.title = QStringLiteral("确认注销");
+    spec.message = QStringLiteral("注销后将清除所有数据，确定要注销吗？");
+    spec.dangerConfirm = true;
+    spec.name = QStringLiteral("deleteAccountPrompt");
+    if (co_await Prompt::ask(spec) != 1) co_return;
+    const QString showId = user->showId();
+    const QUrl mail = deletionMail(AppSettings::supportEmail(), showId);
+    if (!Dialogs::openExternalUrl(mail)) Log::warning(QStringLiteral("account deletion: no mail program opened"));
+    showToast(QStringLiteral("请发送邮件以完成注销申请"));
+}

@@ -1,0 +1,17 @@
+import QtQuick
+import Quillnet
+
+// The capsule of Input holding a short field on the left and the send-code button on the right.
+Input {
+    id: root
+    property string buttonLabel: ""
+    property alias buttonName: button.objectName
+    signal sendClicked()
+
+    CodeSub {
+        id: button
+        height: parent.height
+        label: root.buttonLabel
+        onClicked: root.sendClicked()
+    }
+}

@@ -1,0 +1,23 @@
+import QtQuick
+import Quillnet
+
+// What a list shows when it has nothing to list.
+Column {
+    objectName: "emptyView"
+    spacing: 10
+
+    Image {
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 160
+        height: 160
+        source: "qrc:/Quillnet/assets/images/network.png"
+        sourceSize: Qt.size(320, 320)
+        fillMode: Image.PreserveAspectFit
+    }
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "暂无数据"
+        color: Colors.secondaryFontColor
+        font.pixelSize: 14
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Device.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// The devices signed in to the account: this one marked "本机", every other one with a
+// sign-out button. The list is absent (spinner) until the first answer, then empty (the empty
+// view) or filled; every pull and every device sign-out loads it again.
+class DevicePage : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY devicesChanged)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY devicesChanged)
+public:
+    static const QString kPageName; // "DevicePage"
+
+    explicit DevicePage(QObject* parent = nullptr);
+
+    void classBegin() override {}
+    void componentComplete() override { loadData(); }
+
+    QCoro::Task<> loadData();
+    Q_INVOKABLE void refresh() { loadData(); }
+    // "退出" on a row: asks, signs the device out and reloads whatever the answer.
+    Q_INVOKABLE void handlerLogoutDevice(int id) { logoutDevice(id); }
+    QCoro::Task<> logoutDevice(int id);
+
+    bool loaded() const { return m_devices.has_value(); }
+    // One map per device: "id", "platform", "loginTime" (formatted, "-" when unknown), "own".
+    QVariantList rows() const;
+    QString ownDeviceId() const { return m_ownDeviceId; }
+
+Q_SIGNALS:
+    void devicesChanged();
+
+private:
+    void setDevices(QList<Device> devices);
+
+    std::optional<QList<Device>> m_devices;
+    QString m_ownDeviceId;
+};

@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls
+import Quillnet
+
+// The signed-in devices: a spinner until the first answer, the empty view for an empty list,
+// otherwise a list that reloads when pulled down.
+Rectangle {
+    id: root
+    objectName: "devicePage"
+    color: Colors.themePageBackground
+    radius: 14
+
+    DevicePage { id: page }
+
+    TopBar {
+        id: bar
+        width: parent.width
+        title: "登录设备"
+    }
+
+    CircularProgressIndicator {
+        objectName: "deviceSpinner"
+        anchors.centerIn: parent
+        visible: !page.loaded
+    }
+
+    EmptyView {
+        anchors.centerIn: parent
+        visible: page.loaded && page.rows.length === 0
+    }
+
+    ListView {
+        id: list
+        objectName: "deviceList"
+        anchors.top: bar.bottom
+        anchors.topMargin: 6
+        anchors.bottom: parent.bottom
+        x: 18
+        width: parent.width - 36
+        visible: page.loaded && page.rows.length > 0
+        clip: true
+        spacing: 12
+        model: page.rows
+        boundsBehavior: Flickable.DragOverBounds
+        // Pulled down past the top far enough: load again.
+        onDragEnded: if (contentY < originY - 60) page.refresh()
+
+        header: Item {
+            width: list.width
+            height: list.contentY < list.originY - 10 ? 30 : 0
+            MaterialIcon {
+                anchors.centerIn: parent
+                visible: parent.height > 0
+                name: "refresh"
+                size: 20
+                color: Colors.secondaryFontColor
+                rotation: (list.originY - list.contentY) * 4
+            }
+        }
+
+        delegate: Rectangle {
+            id: row
+            required property var modelData
+            required property int index
+            objectName: "deviceRow_" + index
+            width: ListView.view.width
+            height: 72
+            radius: 14
+            color: Colors.themeCard
+
+            Column {
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+                Text {
+                    text: row.modelData.platform
+                    color: Colors.fontColor
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    objectName: "deviceTime_" + row.index
+                    text: row.modelData.loginTime
+                    color: Colors.secondaryFontColor
+                    font.pixelSize: 12
+                }
+            }
+            Text {
+                objectName: "deviceOwn_" + row.index
+                visible: row.modelData.own
+                anchors.right: parent.right
+                anchors.rightMargin: 18
+                anchors.verticalCenter: parent.verticalCenter
+                text: "本机"
+                color: Colors.priColor
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+            }
+            Rectangle {
+                objectName: "deviceLogout_" + row.index
+                visible: !row.modelData.own
+                anchors.right: parent.right
+                anchors.rightMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                width: 64
+                height: 30
+                radius: 15
+                color: logoutMouse.pressed ? Qt.rgba(Colors.errorColor.r, Colors.errorColor.g, Colors.errorColor.b, 0.12) : "transparent"
+                border.width: 1
+                border.color: Colors.errorColor
+                Text {
+                    anchors.centerIn: parent
+                    text: "退出"
+                    color: Colors.errorColor
+                    font.pixelSize: 13
+                }
+                MouseArea {
+                    id: logoutMouse
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: page.handlerLogoutDevice(row.modelData.id)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,92 @@
+#include "EmailForm.h"
+
+#include "CrytoUtils.h"
+#include "EmailPattern.h"
+#include "Logger.h"
+#include "Overlay.h"
+#include "ServiceRegistry.h"
+#include "Timing.h"
+#include "UserRequest.h"
+
+namespace {
+const QString kCodeLabel = QStringLiteral("验证码");
+} // namespace
+
+const QString EmailForm::kFillIn = QStringLiteral("请填写完整的信息");
+
+EmailForm::EmailForm(QObject* parent) : QObject(parent), m_codeLabel(kCodeLabel), m_tick(this) {
+    // The spacing of the ticks is what the user counts; a coarse timer would run visibly fast.
+    m_tick.setTimerType(Qt::PreciseTimer);
+    m_tick.setInterval(Timing::scaled(Timing::kCodeCountdownTick));
+    connect(&m_tick, &QTimer::timeout, this, &EmailForm::tick);
+}
+
+void EmailForm::setField(QString& field, const QString& value) {
+    if (value == field) return;
+    field = value;
+    Q_EMIT fieldsChanged();
+}
+
+QString EmailForm::registrationProblem() const {
+    if (m_email.isEmpty()) return kFillIn;
+    if (!EmailPattern::matches(m_email)) return QStringLiteral("邮件格式错误");
+    if (m_code.isEmpty() || m_password.isEmpty() || m_confirmation.isEmpty()) return kFillIn;
+    if (m_password != m_confirmation) return QStringLiteral("两次密码不一致");
+    return {};
+}
+
+Json EmailForm::accountBody() const {
+    return Json{{"account", m_email.toStdString()},
+                {"account_key", CrytoUtils::generateMd5(m_password).toStdString()},
+                {"account_type", "email"},
+                {"code", m_code.toStdString()}};
+}
+
+QString EmailForm::refusalText(const BaseResponse& response) {
+    return response.message.isEmpty() ? QStringLiteral("请求失败，请稍后重试") : response.message;
+}
+
+QCoro::Task<std::optional<BaseResponse>> EmailForm::requestCode() {
+    if (m_email.isEmpty()) {
+        showToast(kFillIn); // the address pattern is not applied here
+        co_return std::nullopt;
+    }
+    // A countdown is running. Its timer decides, not only the number: the number is still 60
+    // until the first tick, and a second press within that second must not mail another code.
+    if (m_countdown != kCountdownIdle || m_tick.isActive()) co_return std::nullopt;
+    m_tick.start();
+    QPointer self(this);
+    const Json body{{"email", m_email.toStdString()}}; // not a braced list across the wait
+    BaseResponse response = co_await UserRequest::sendDeviceCode(body);
+    if (!self) co_return std::nullopt;
+    co_return response;
+}
+
+QCoro::Task<std::optional<BaseResponse>> EmailForm::underOverlay(QCoro::Task<BaseResponse> request) {
+    ServiceRegistry::find<Overlay>()->showLoading();
+    std::optional<BaseResponse> reply;
+    try {
+        reply = co_await std::move(request);
+    } catch (const std::exception& e) {
+        Log::warning(QStringLiteral("account request failed: ") + QString::fromUtf8(e.what()));
+    }
+    ServiceRegistry::find<Overlay>()->dismissLoading();
+    co_return reply;
+}
+
+void EmailForm::showCountdownNumber() {
+    m_codeLabel = QString::number(m_countdown);
+    Q_EMIT countdownChanged();
+}
+
+void EmailForm::tick() {
+    if (m_countdown > 0) {
+        --m_countdown;
+        m_codeLabel = QString::number(m_countdown);
+    } else {
+        m_countdown = kCountdownIdle;
+        m_codeLabel = kCodeLabel;
+        m_tick.stop();
+    }
+    Q_EMIT countdownChanged();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "EmailForm.h"
+
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+class LoginPageNew;
+
+// The sign-in page's form in its three modes: the checks of each mode in their order with
+// their toasts, the code request, sign-in, registration and reset.
+class LoginEmailView : public EmailForm {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of LoginPageNew")
+public:
+    explicit LoginEmailView(LoginPageNew* page);
+
+    // The buttons; the work runs on without being waited for.
+    Q_INVOKABLE void handlerSendCode() { sendCode(); }
+    Q_INVOKABLE void handlerMainButton();
+
+    QCoro::Task<> sendCode();
+    // Mode "0": agreement, address, password, then the sign-in request.
+    QCoro::Task<> handlerLogin();
+    // Modes "1" and "2": the shared checks, then registration or reset, then the sign-in.
+    QCoro::Task<> handlerSubmit();
+
+private:
+    LoginPageNew* m_page;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "AppNotificationController.h"
+#include "AppStatsController.h"
+#include "AppWindow.h"
+#include "GlobalService.h"
+#include "QuickItems.h"
+#include "ServiceRegistry.h"
+#include "SpUtil.h"
+#include "TestSupport.h"
+#include "ThemeManager.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// The real main window with the real root view, offscreen, over the services the home page
+// uses. Every warning that names one of our QML files counts as a fault of the view.
+class RootViewFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousHandler() = qInstallMessageHandler(recordQmlComplaints);
+        TestSupport::await(SpUtil::getInstance());
+        registerServices();
+        ServiceRegistry::put(new GlobalService(qApp));
+        ServiceRegistry::put(new AppStatsController(qApp));
+        theme = ServiceRegistry::put(new ThemeManager(qApp));
+        ServiceRegistry::putLazy<AppNotificationController>([] { return new AppNotificationController(qApp); });
+        TestSupport::await(window.setWindow());
+        window.showMainApp();
+        ASSERT_TRUE(TestSupport::waitUntil([this] { return item("homePage") != nullptr; }));
+    }
+    void TearDown() override {
+        EXPECT_TRUE(qmlComplaints().isEmpty()) << qmlComplaints().join('\n').toStdString();
+        qInstallMessageHandler(previousHandler());
+    }
+    // Services a test needs before the root view exists (the session controller, say).
+    virtual void registerServices() {}
+
+    QQuickItem* item(const QString& name) { return QuickItems::find(window.window()->contentItem(), name); }
+    QString text(const QString& name) {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QStringLiteral("<missing>");
+    }
+    bool shows(const QString& name) {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
+    void click(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window.window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    // Waits until the page stack has ended its transition; it takes no input meanwhile.
+    bool stackSettled() {
+        return TestSupport::waitUntil([this] { return !item("pageStack")->property("busy").toBool(); });
+    }
+
+    AppWindow window;
+    ThemeManager* theme = nullptr;
+
+private:
+    static QStringList& qmlComplaints() {
+        static QStringList lines;
+        return lines;
+    }
+    static QtMessageHandler& previousHandler() {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void recordQmlComplaints(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/Quillnet/")))
+            qmlComplaints() << message;
+        if (previousHandler()) previousHandler()(type, context, message);
+    }
+};
