@@ -25,4 +25,4 @@ build_release() {
   cmake --build "$RELEASE" --parallel "$(nproc)" "${targets[@]}"
 }
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:detect_odr_violation=0}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:detect_odr_violation=0:max_free_fill_size=4096}"

@@ -13,12 +13,17 @@ int main(int argc, char* argv[]) {
     PreferenceStore store(QString::fromLocal8Bit(argv[1]));
     store.load();
     const int size = std::atoi(argv[2]);
-    std::printf("ready\n");
-    std::fflush(stdout);
     // Rounds go on from what the file holds, so a reader can tell which write came last.
-    for (qint64 round = store.getInt(QStringLiteral("round")).value_or(0) + 1;; ++round) {
+    const qint64 first = store.getInt(QStringLiteral("round")).value_or(0) + 1;
+    for (qint64 round = first;; ++round) {
         const QString value = QString::number(round).leftJustified(size, QLatin1Char('x'));
         store.setString(QStringLiteral("text"), value);
         store.setInt(QStringLiteral("round"), round);
+        // "ready" once a whole round is on disk: on a loaded machine a kill a few milliseconds
+        // after start-up would otherwise never meet a write at all.
+        if (round == first) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        }
     }
 }

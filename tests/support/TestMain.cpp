@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
-// Services live until the process ends by design; leak reports of them would be noise.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0:detect_odr_violation=0"; }
+// Services live until the process ends by design; leak reports of them would be noise. Freed
+// memory is filled, so that a use after free inside the uninstrumented Qt libraries fails at
+// once instead of reading what was left there (what MALLOC_PERTURB_ does for glibc's malloc).
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:detect_odr_violation=0:max_free_fill_size=4096"; }
 
 Q_IMPORT_QML_PLUGIN(QuillnetPlugin)
 

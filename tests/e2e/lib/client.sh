@@ -85,7 +85,7 @@ start_stand_ins() {
     export QUILLNET_API_BASE="$ORIGIN/api" QUILLNET_HOST_FILE_URL="$ORIGIN/host_bl.txt"
     export QUILLNET_GEO_IPAPI="$ORIGIN/geo/ipapi" QUILLNET_GEO_IPAPICOM="$ORIGIN/geo/ip-api"
     export QUILLNET_GEO_IPINFO="$ORIGIN/geo/ipinfo" QUILLNET_GEO_CFTRACE="$ORIGIN/geo/cf"
-    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:detect_odr_violation=0}"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:detect_odr_violation=0:max_free_fill_size=4096}"
 }
 
 # Backend, display and client; returns once the home page shows and the client signed itself in.
