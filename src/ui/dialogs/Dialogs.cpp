@@ -3,10 +3,10 @@
 #include "Logger.h"
 
 #include <QDesktopServices>
-
-#include <algorithm>
 #include <QHash>
 #include <QJSEngine>
+
+#include <algorithm>
 
 namespace {
 QHash<QString, QUrl>& dialogTable() {
