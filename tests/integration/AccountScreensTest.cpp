@@ -226,7 +226,11 @@ TEST_F(AccountScreens, TheCodeButtonRefusesWhileItCountsDown) {
 
     form->setEmail(QStringLiteral("reader@example.com"));
     QStringList labels;
-    QObject::connect(form, &EmailForm::countdownChanged, [&] { labels << form->codeLabel(); });
+    // The reply shows the number the countdown has reached, which repeats a label when it
+    // comes after a tick: only changes count.
+    QObject::connect(form, &EmailForm::countdownChanged, [&] {
+        if (labels.isEmpty() || labels.constLast() != form->codeLabel()) labels << form->codeLabel();
+    });
     await(form->sendCode());
     form->handlerSendCode();
     ASSERT_TRUE(waitUntil([&] { return form->codeLabel() == "验证码"; }, 10'000));

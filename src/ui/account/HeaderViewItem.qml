@@ -131,6 +131,6 @@ Item {
         }
     }
 
-    property real entrance: 0
+    property real entrance
     NumberAnimation on entrance { from: 0; to: 1; duration: 800; easing.type: Easing.OutElastic; easing.amplitude: 1.0; easing.period: 0.5 }
 }

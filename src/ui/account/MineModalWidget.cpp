@@ -52,12 +52,12 @@ QUrl MineModalWidget::deletionMail(const QString& supportAddress, const QString&
 QCoro::Task<> MineModalWidget::deleteAccount() {
     UserController* user = ServiceRegistry::has<UserController>() ? ServiceRegistry::find<UserController>() : nullptr;
     if (!user || !user->isLogin()) co_return;
-    Prompt::Spec spec;
-    spec.title = QStringLiteral("确认注销");
-    spec.message = QStringLiteral("注销后将清除所有数据，确定要注销吗？");
-    spec.dangerConfirm = true;
-    spec.name = QStringLiteral("deleteAccountPrompt");
-    if (co_await Prompt::ask(spec) != 1) co_return;
+    Prompt::Question question;
+    question.title = QStringLiteral("确认注销");
+    question.message = QStringLiteral("注销后将清除所有数据，确定要注销吗？");
+    question.dangerConfirm = true;
+    question.name = QStringLiteral("deleteAccountPrompt");
+    if (co_await Prompt::ask(question) != 1) co_return;
     const QString showId = user->showId();
     const QUrl mail = deletionMail(AppSettings::supportEmail(), showId);
     if (!Dialogs::openExternalUrl(mail)) Log::warning(QStringLiteral("account deletion: no mail program opened"));

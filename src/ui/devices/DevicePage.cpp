@@ -62,11 +62,11 @@ QVariantList DevicePage::rows() const {
 }
 
 QCoro::Task<> DevicePage::logoutDevice(int id) {
-    Prompt::Spec spec;
-    spec.message = QStringLiteral("您确定要退出该设备吗");
-    spec.confirmFirst = true;
-    spec.name = QStringLiteral("logoutDevicePrompt");
-    const int dialog = Prompt::open(spec);
+    Prompt::Question question;
+    question.message = QStringLiteral("您确定要退出该设备吗");
+    question.confirmFirst = true;
+    question.name = QStringLiteral("logoutDevicePrompt");
+    const int dialog = Prompt::open(question);
     QPointer self(this);
     // The dialog stays open until the answer; a request that raised leaves it open to try again.
     for (;;) {

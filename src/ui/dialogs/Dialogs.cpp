@@ -3,9 +3,9 @@
 #include "Logger.h"
 
 #include <QDesktopServices>
+#include <QHash>
 
 #include <algorithm>
-#include <QHash>
 
 namespace {
 QHash<QString, QUrl>& dialogTable() {

@@ -8,14 +8,14 @@
 
 namespace Prompt {
 
-int open(const Spec& spec) {
-    return ServiceRegistry::find<Dialogs>()->open(DialogKind::Prompt, {{QStringLiteral("title"), spec.title},
-                                                          {QStringLiteral("message"), spec.message},
-                                                          {QStringLiteral("confirmText"), spec.confirmText},
-                                                          {QStringLiteral("cancelText"), spec.cancelText},
-                                                          {QStringLiteral("confirmFirst"), spec.confirmFirst},
-                                                          {QStringLiteral("dangerConfirm"), spec.dangerConfirm},
-                                                          {QStringLiteral("objectName"), spec.name}});
+int open(const Question& question) {
+    return ServiceRegistry::find<Dialogs>()->open(DialogKind::Prompt, {{QStringLiteral("title"), question.title},
+                                                          {QStringLiteral("message"), question.message},
+                                                          {QStringLiteral("confirmText"), question.confirmText},
+                                                          {QStringLiteral("cancelText"), question.cancelText},
+                                                          {QStringLiteral("confirmFirst"), question.confirmFirst},
+                                                          {QStringLiteral("dangerConfirm"), question.dangerConfirm},
+                                                          {QStringLiteral("objectName"), question.name}});
 }
 
 QCoro::Task<int> answerOf(int id) {
@@ -27,8 +27,8 @@ QCoro::Task<int> answerOf(int id) {
     }
 }
 
-QCoro::Task<int> ask(Spec spec) {
-    const int id = open(spec);
+QCoro::Task<int> ask(Question question) {
+    const int id = open(question);
     const int result = co_await answerOf(id);
     ServiceRegistry::find<Dialogs>()->close(id, result);
     co_return result;
@@ -37,16 +37,16 @@ QCoro::Task<int> ask(Spec spec) {
 } // namespace Prompt
 
 QCoro::Task<int> showAgreeView() {
-    Prompt::Spec spec;
-    spec.message = QStringLiteral("请先阅读并且同意服务协议");
-    spec.name = QStringLiteral("agreePrompt");
-    co_return co_await Prompt::ask(spec);
+    Prompt::Question question;
+    question.message = QStringLiteral("请先阅读并且同意服务协议");
+    question.name = QStringLiteral("agreePrompt");
+    co_return co_await Prompt::ask(question);
 }
 
 QCoro::Task<QString> handlerExitLogin() {
-    Prompt::Spec spec;
-    spec.message = QStringLiteral("您确定要退出登录吗");
-    spec.confirmFirst = true;
-    spec.name = QStringLiteral("exitLoginPrompt");
-    co_return co_await Prompt::ask(spec) == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    Prompt::Question question;
+    question.message = QStringLiteral("您确定要退出登录吗");
+    question.confirmFirst = true;
+    question.name = QStringLiteral("exitLoginPrompt");
+    co_return co_await Prompt::ask(question) == 1 ? QStringLiteral("1") : QStringLiteral("0");
 }

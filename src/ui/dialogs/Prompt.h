@@ -13,7 +13,7 @@ inline const QString Prompt = QStringLiteral("PromptDialog");
 // it open while the work the choice starts is under way.
 namespace Prompt {
 
-struct Spec {
+struct Question {
     QString title = QStringLiteral("提示!");
     QString message;
     QString confirmText = QStringLiteral("确定");
@@ -23,11 +23,11 @@ struct Spec {
     QString name = QStringLiteral("promptDialog"); // the view's object name
 };
 
-int open(const Spec& spec);
+int open(const Question& question);
 // The first choice made in dialog `id`, or the result it was closed with; 0 when it is not open.
 QCoro::Task<int> answerOf(int id);
 // Opens, waits for the choice, closes and returns the choice.
-QCoro::Task<int> ask(Spec spec);
+QCoro::Task<int> ask(Question question);
 
 } // namespace Prompt
 

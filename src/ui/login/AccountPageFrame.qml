@@ -37,6 +37,6 @@ Item {
         y: 12
     }
 
-    property real entrance: 0
+    property real entrance
     NumberAnimation on entrance { from: 0; to: 1; duration: 1500; easing.type: Easing.OutCubic }
 }
