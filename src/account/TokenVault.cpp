@@ -89,7 +89,7 @@ QCoro::Task<Answer> limited(QCoro::Task<Answer> call) {
     try {
         co_return co_await Async::withTimeout(std::move(call), Timing::kKeychainTimeout, QStringLiteral("no answer"));
     } catch (const Async::TimeoutError& e) {
-        co_return Answer{Answer::Kind::Failed, {}, QString::fromUtf8(e.what())};
+        co_return Answer{Answer::Kind::Failed, {}, Log::describe(e)};
     }
 }
 } // namespace

@@ -54,7 +54,7 @@ QCoro::Task<> UserController::loadTokenInfo() {
         info = co_await CacheUtils::getLoginInfo();
         tokenInVault = CacheUtils::tokenInVault();
     } catch (const std::exception& e) {
-        Log::warning(QStringLiteral("stored session unreadable, starting without one: ") + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("stored session unreadable, starting without one: ") + Log::describe(e));
     }
     m_loginInfo = info;
     if (!tokenInVault) co_return co_await takeUpStoredSession(info.token);
@@ -139,7 +139,7 @@ QCoro::Task<UserInfo> UserController::_fetchUserInfo() {
         try {
             setUserInfo(UserInfo::fromJson(response.data));
         } catch (const std::exception& e) {
-            Log::warning(QStringLiteral("profile reply unreadable: ") + QString::fromUtf8(e.what()));
+            Log::warning(QStringLiteral("profile reply unreadable: ") + Log::describe(e));
         }
     } else if (response.code == kUserGoneCode && response.message.contains(QLatin1String("no rows"))) {
         Log::info(QStringLiteral("the account no longer exists; signing in as a new device"));

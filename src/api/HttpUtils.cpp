@@ -106,7 +106,7 @@ QCoro::Task<HttpUtils::Outcome> HttpUtils::send(QByteArray method, QString path,
             co_return outcome;
         } catch (const std::exception& e) {
             failure = {HttpFailure::Kind::BadResponse,
-                       QStringLiteral("reply is not an envelope: ") + QString::fromUtf8(e.what()), status, true, result.body};
+                       QStringLiteral("reply is not an envelope: ") + Log::describe(e), status, true, result.body};
         }
     } else if (status != 0) {
         failure = {HttpFailure::Kind::BadStatus, result.errorText, status, true, result.body};

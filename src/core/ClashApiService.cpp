@@ -175,7 +175,7 @@ QCoro::Task<> ClashApiService::urlTest() {
         if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
         global->eventBus()->fire<UpdateDelayEvent>();
     } catch (const std::exception& e) {
-        Log::warning(QStringLiteral("urlTest error: ") + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("urlTest error: ") + Log::describe(e));
     }
 }
 

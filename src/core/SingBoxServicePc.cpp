@@ -164,7 +164,7 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     try {
         config = rewriteConfig(config, secret);
     } catch (const std::exception& e) {
-        const QString failure = QString::fromUtf8(e.what());
+        const QString failure = Log::describe(e);
         _log(QStringLiteral("Failed to modify inbounds config: ") + failure);
         Log::warning(QStringLiteral("inbound rewrite failed, the configuration is used as it came: ") + failure);
     }

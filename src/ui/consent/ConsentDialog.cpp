@@ -61,7 +61,7 @@ QCoro::Task<> ConsentDialog::runConsentCheck() {
         Log::info(QStringLiteral("consent declined: the program ends"));
         quitHandler()(kDeclinedExitCode);
     } catch (const std::exception& e) {
-        Log::error(QStringLiteral("consent_dialog_error: ") + QString::fromUtf8(e.what()));
+        Log::error(QStringLiteral("consent_dialog_error: ") + Log::describe(e));
     }
 }
 

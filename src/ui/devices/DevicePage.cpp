@@ -42,7 +42,7 @@ QCoro::Task<> DevicePage::loadData() {
         else
             Q_EMIT devicesChanged();
     } catch (const std::exception& e) {
-        Log::warning(QStringLiteral("device list: ") + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("device list: ") + Log::describe(e));
         if (self) setDevices({});
     }
 }
@@ -80,7 +80,7 @@ QCoro::Task<> DevicePage::logoutDevice(int id) {
             showToast(reply.message.isEmpty() ? QStringLiteral("已退出") : reply.message);
             break;
         } catch (const std::exception& e) {
-            Log::warning(QStringLiteral("device sign-out failed: ") + QString::fromUtf8(e.what()));
+            Log::warning(QStringLiteral("device sign-out failed: ") + Log::describe(e));
         }
     }
     ServiceRegistry::find<Dialogs>()->close(dialog);

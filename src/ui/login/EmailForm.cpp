@@ -68,7 +68,7 @@ QCoro::Task<std::optional<BaseResponse>> EmailForm::underOverlay(QCoro::Task<Bas
     try {
         reply = co_await std::move(request);
     } catch (const std::exception& e) {
-        Log::warning(QStringLiteral("account request failed: ") + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("account request failed: ") + Log::describe(e));
     }
     ServiceRegistry::find<Overlay>()->dismissLoading();
     co_return reply;

@@ -54,7 +54,7 @@ QCoro::Task<> LoginEmailView::handlerLogin() {
     try {
         info = LoginInfo::fromJson(reply->data);
     } catch (const std::exception& e) {
-        Log::warning(QStringLiteral("sign-in reply unreadable: ") + QString::fromUtf8(e.what()));
+        Log::warning(QStringLiteral("sign-in reply unreadable: ") + Log::describe(e));
         co_return showToast(refusalText(BaseResponse{}));
     }
     showToast(QStringLiteral("已登录"));
