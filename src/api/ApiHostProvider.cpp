@@ -4,6 +4,7 @@
 #include "HttpUtils.h"
 #include "Logger.h"
 #include "PlainHttp.h"
+#include "ServiceRegistry.h"
 #include "Timing.h"
 
 ApiHostProvider* ApiHostProvider::_instance() {
@@ -19,7 +20,7 @@ QCoro::Task<QString> ApiHostProvider::init() {
     self->host = fromFile.isEmpty() ? AppSettings::apiBase() : fromFile;
     Log::info(QStringLiteral("local host : ") + *self->host);
     self->initialized = true;
-    HttpUtils::getInstance(*self->host);
+    ServiceRegistry::find<HttpUtils>()->setBaseUrl(*self->host);
     co_return QString(*self->host);
 }
 

@@ -1,5 +1,6 @@
 #include "CommonRequest.h"
 
 #include "HttpUtils.h"
+#include "ServiceRegistry.h"
 
-QCoro::Task<BaseResponse> CommonRequest::getConfig() { return HttpUtils::getInstance()->get(QStringLiteral("/v2/config")); }
+QCoro::Task<BaseResponse> CommonRequest::getConfig() { return ServiceRegistry::find<HttpUtils>()->get(QStringLiteral("/v2/config")); }

@@ -67,12 +67,6 @@ QString HttpFailure::toString() const {
     return status ? QStringLiteral("%1 (HTTP %2)").arg(kindName(kind)).arg(status) : kindName(kind);
 }
 
-HttpUtils* HttpUtils::getInstance(QString baseUrl) {
-    static HttpUtils* instance = new HttpUtils();
-    if (!baseUrl.isEmpty()) instance->m_baseUrl = baseUrl;
-    return instance;
-}
-
 HttpUtils::HttpUtils() : m_manager(new QNetworkAccessManager()), m_baseUrl(AppSettings::apiBase()) {
     m_failure.code = BaseResponse::kFailureCode;
     Log::info(QStringLiteral("当前生产环境"));

@@ -48,9 +48,12 @@ struct HttpFailure {
 // envelope (code 99999). Server certificates are always verified.
 class HttpUtils {
 public:
-    // The first call creates the client. A non-empty `baseUrl` replaces the base URL for every
-    // later request; the client itself is not rebuilt.
-    static HttpUtils* getInstance(QString baseUrl = {});
+    // Entered in the service registry at its first lookup.
+    static constexpr bool kCreatedOnFirstUse = true;
+    HttpUtils();
+
+    // Replaces the base URL for every later request; the client itself is not rebuilt.
+    void setBaseUrl(const QString& baseUrl) { m_baseUrl = baseUrl; }
 
     QCoro::Task<BaseResponse> post(QString path, Json data = Json());
     QCoro::Task<BaseResponse> get(QString path);
@@ -61,7 +64,6 @@ public:
     const BaseResponse& failureResponse() const { return m_failure; }
 
 private:
-    HttpUtils(); // the one instance; see getInstance
 
     struct Outcome {
         std::optional<BaseResponse> response;

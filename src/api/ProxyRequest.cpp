@@ -1,7 +1,8 @@
 #include "ProxyRequest.h"
 
 #include "HttpUtils.h"
+#include "ServiceRegistry.h"
 
 QCoro::Task<BaseResponse> ProxyRequest::getConfigs(Json body) {
-    return HttpUtils::getInstance()->post(QStringLiteral("/v1/auth/get_configs"), std::move(body));
+    return ServiceRegistry::find<HttpUtils>()->post(QStringLiteral("/v1/auth/get_configs"), std::move(body));
 }

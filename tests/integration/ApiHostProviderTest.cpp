@@ -4,6 +4,7 @@
 #include "DevBackend.h"
 #include "HttpUtils.h"
 #include "ScriptedHttpServer.h"
+#include "ServiceRegistry.h"
 #include "SpUtil.h"
 #include "TestSupport.h"
 #include "Timing.h"
@@ -30,7 +31,7 @@ TEST(ApiHostProviderTest, HostFileContentIsInstalledTrimmedAndOnlyOnce) {
     backend.setHostFile(QStringLiteral(" \t") + backend.apiBase() + QStringLiteral(" \r\n"));
 
     EXPECT_EQ(await(ApiHostProvider::init()), backend.apiBase());
-    EXPECT_EQ(HttpUtils::getInstance()->baseUrl(), backend.apiBase());
+    EXPECT_EQ(ServiceRegistry::find<HttpUtils>()->baseUrl(), backend.apiBase());
     EXPECT_EQ(await(CommonRequest::getConfig()).code, 0); // the installed base URL is in use
 
     backend.setHostFile(QStringLiteral("http://elsewhere.invalid/api"));
@@ -73,9 +74,9 @@ TEST(ApiHostProviderTest, AnyFailureToReadTheHostFileInstallsTheDefault) {
             fault["path"] = "/host_bl.txt";
             backend.fault(fault);
         }
-        HttpUtils::getInstance(QStringLiteral("http://placeholder.invalid/api"));
+        ServiceRegistry::find<HttpUtils>()->setBaseUrl(QStringLiteral("http://placeholder.invalid/api"));
         EXPECT_EQ(resolveAgain(), defaultBase);
-        EXPECT_EQ(HttpUtils::getInstance()->baseUrl(), defaultBase);
+        EXPECT_EQ(ServiceRegistry::find<HttpUtils>()->baseUrl(), defaultBase);
     }
 }
 
@@ -105,6 +106,6 @@ TEST(ApiHostProviderTest, ConnectingAndReceivingTheHostFileHaveASecondEach) {
         ScriptedHttpServer server(c.script, identity);
         qputenv("QUILLNET_HOST_FILE_URL", (server.origin() + QStringLiteral("/host_bl.txt")).toUtf8());
         EXPECT_EQ(resolveAgain(), c.installed);
-        EXPECT_EQ(HttpUtils::getInstance()->baseUrl(), c.installed);
+        EXPECT_EQ(ServiceRegistry::find<HttpUtils>()->baseUrl(), c.installed);
     }
 }

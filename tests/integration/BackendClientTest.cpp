@@ -32,7 +32,8 @@ TEST(BackendClientTest, EveryTransportFailureGivesTheSameFailureEnvelope) {
     Timing::setScale(0.2); // 5 s time-outs take 1 s: a wide margin against a 1.2 s answer
     DevBackend backend;
     await(SpUtil::getInstance());
-    HttpUtils* http = HttpUtils::getInstance(backend.apiBase());
+    HttpUtils* http = ServiceRegistry::find<HttpUtils>();
+    http->setBaseUrl(backend.apiBase());
 
     struct Case {
         const char* name;
@@ -54,9 +55,9 @@ TEST(BackendClientTest, EveryTransportFailureGivesTheSameFailureEnvelope) {
         SCOPED_TRACE(c.name);
         backend.clearFaults();
         if (c.fault.is_null()) {
-            HttpUtils::getInstance(QStringLiteral("http://127.0.0.1:1/api"));
+            ServiceRegistry::find<HttpUtils>()->setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
         } else {
-            HttpUtils::getInstance(backend.apiBase());
+            ServiceRegistry::find<HttpUtils>()->setBaseUrl(backend.apiBase());
             for (const char* path : {"/api/v2/config", "/api/v1/device_code"}) {
                 Json fault = c.fault;
                 fault["path"] = path;
@@ -86,7 +87,7 @@ TEST(BackendClientTest, EveryTransportFailureGivesTheSameFailureEnvelope) {
 TEST(BackendClientTest, RepliesReachTheCallerWhateverTheirCode) {
     DevBackend backend;
     await(SpUtil::getInstance());
-    HttpUtils::getInstance(backend.apiBase());
+    ServiceRegistry::find<HttpUtils>()->setBaseUrl(backend.apiBase());
     backend.fault({{"path", "/api/v2/config"}, {"json", {{"message", "x"}}}, {"count", 1}});
     const BaseResponse noCode = await(CommonRequest::getConfig());
     EXPECT_EQ(noCode.code, 0);
@@ -106,7 +107,7 @@ TEST(BackendClientTest, RepliesReachTheCallerWhateverTheirCode) {
 TEST(BackendClientTest, HeadersFollowTheStoredValuesAndTheSession) {
     DevBackend backend;
     await(SpUtil::getInstance());
-    HttpUtils::getInstance(backend.apiBase());
+    ServiceRegistry::find<HttpUtils>()->setBaseUrl(backend.apiBase());
 
     // A fresh installation: no identifier yet, no session, no language, no version.
     await(CommonRequest::getConfig());
@@ -149,7 +150,8 @@ TEST(BackendClientTest, ServerCertificatesAreVerified) {
     const ScriptedHttpServer::Script script{0, 0, "HTTP/1.1 200 OK", {R"({"code":0,"message":"over tls"})"}, 0};
     ScriptedHttpServer server(script, identity);
     ASSERT_TRUE(server.isListening());
-    HttpUtils* http = HttpUtils::getInstance(server.origin() + QStringLiteral("/api"));
+    HttpUtils* http = ServiceRegistry::find<HttpUtils>();
+    http->setBaseUrl(server.origin() + QStringLiteral("/api"));
 
     EXPECT_EQ(await(http->get(QStringLiteral("/v2/config"))).code, 99999);
     EXPECT_EQ(await(http->post(QStringLiteral("/v1/login"), Json{{"account", "x"}})).code, 99999);
@@ -160,7 +162,7 @@ TEST(BackendClientTest, ServerCertificatesAreVerified) {
     // settings per host and port.)
     trust(identity);
     ScriptedHttpServer trustedServer(script, identity);
-    HttpUtils::getInstance(trustedServer.origin() + QStringLiteral("/api"));
+    http->setBaseUrl(trustedServer.origin() + QStringLiteral("/api"));
     const BaseResponse ok = await(http->get(QStringLiteral("/v2/config")));
     EXPECT_EQ(ok.code, 0);
     EXPECT_EQ(ok.message, QStringLiteral("over tls"));
@@ -195,7 +197,8 @@ TEST(BackendClientTest, ConnectingSendingAndReceivingEachHaveTheirWindowAndNothi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedHttpServer server(c.script, c.tls ? std::optional(identity) : std::nullopt);
-        HttpUtils* http = HttpUtils::getInstance(server.origin() + QStringLiteral("/api"));
+        HttpUtils* http = ServiceRegistry::find<HttpUtils>();
+    http->setBaseUrl(server.origin() + QStringLiteral("/api"));
         const int toastsBefore = toastCount(kNetworkToast);
         EXPECT_EQ(await(http->get(QStringLiteral("/v2/config"))).code, c.code);
         EXPECT_EQ(toastCount(kNetworkToast) - toastsBefore, c.timedOut ? 1 : 0);

@@ -2,6 +2,7 @@
 #include "DevBackend.h"
 #include "HttpUtils.h"
 #include "ServerConfig.h"
+#include "ServiceRegistry.h"
 #include "SpUtil.h"
 #include "TestSupport.h"
 #include "Timing.h"
@@ -20,7 +21,7 @@ TEST(ServerConfigTest, HidesUnlessTheServerNamesAHigherVersion) {
     Timing::setScale(1.0);
     DevBackend backend;
     await(SpUtil::getInstance());
-    HttpUtils::getInstance(backend.apiBase());
+    ServiceRegistry::find<HttpUtils>()->setBaseUrl(backend.apiBase());
 
     // The stand-in's own list names this build's version.
     EXPECT_TRUE(await(ServerConfig::hasIsHideSoloViewFromServerConfig()));
@@ -57,7 +58,7 @@ TEST(ServerConfigTest, FailuresAndMalformedSettings) {
     Timing::setScale(1.0);
     DevBackend backend;
     await(SpUtil::getInstance());
-    HttpUtils::getInstance(backend.apiBase());
+    ServiceRegistry::find<HttpUtils>()->setBaseUrl(backend.apiBase());
 
     // A failed call keeps the sections hidden and stores nothing.
     backend.fault({{"path", "/api/v2/config"}, {"status", 500}});

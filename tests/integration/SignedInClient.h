@@ -13,7 +13,7 @@
 // configuration and region code sees after start-up.
 inline UserController* signInToBackend(const TestSupport::DevBackend& backend) {
     TestSupport::await(SpUtil::getInstance());
-    HttpUtils::getInstance(backend.apiBase());
+    ServiceRegistry::find<HttpUtils>()->setBaseUrl(backend.apiBase());
     auto* user = ServiceRegistry::put(new UserController(qApp));
     TestSupport::await(user->init());
     TestSupport::waitUntil([user] { return user->isLogin() && user->hasUserInfo(); });
