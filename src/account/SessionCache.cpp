@@ -23,15 +23,11 @@ QCoro::Task<bool> cacheLoginInfo(LoginInfo info) {
     co_return stored;
 }
 
-QCoro::Task<LoginInfo> getLoginInfo() {
+QCoro::Task<LoginInfo> getLoginInfo(bool* tokenInVault) {
     const Json json = co_await SpUtil::getMap(kTokenInfo, Json::object());
-    co_return LoginInfo::fromJson(json);
-}
-
-bool tokenInVault() {
-    const QString text = SpUtil::getData<QString>(kTokenInfo, QString());
-    const Json json = Json::parse(text.toStdString(), nullptr, false);
-    return json.is_object() && !json.empty() && !json.contains("token");
+    LoginInfo info = LoginInfo::fromJson(json);
+    if (tokenInVault) *tokenInVault = !json.empty() && !json.contains("token");
+    co_return info;
 }
 
 QCoro::Task<bool> cacheUUID(QString uuid) { return SpUtil::setData(QStringLiteral("sub_uuid"), uuid); }

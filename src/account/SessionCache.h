@@ -15,11 +15,10 @@ namespace CacheUtils {
 // where none does is it kept in "token_info", in a preference file readable by its owner only.
 QCoro::Task<bool> cacheLoginInfo(LoginInfo info);
 // The stored session, or the default record when there is none; its token is empty when it
-// rests in the credential store (tokenInVault). Throws when "token_info" is not a JSON object
-// or holds members of the wrong type.
-QCoro::Task<LoginInfo> getLoginInfo();
-// Whether a stored session keeps its token in the credential store (TokenVault::load).
-bool tokenInVault();
+// rests in the credential store; `tokenInVault`, when given, says whether it does (the caller then
+// asks TokenVault::load). Throws when "token_info" is not a JSON object or holds members of the
+// wrong type. The caller awaits at once, so the flag outlives the call.
+QCoro::Task<LoginInfo> getLoginInfo(bool* tokenInVault = nullptr);
 QCoro::Task<bool> cacheUUID(QString uuid);
 
 } // namespace CacheUtils

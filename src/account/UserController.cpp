@@ -51,8 +51,7 @@ QCoro::Task<> UserController::loadTokenInfo() {
     LoginInfo info;
     bool tokenInVault = false;
     try {
-        info = co_await CacheUtils::getLoginInfo();
-        tokenInVault = CacheUtils::tokenInVault();
+        info = co_await CacheUtils::getLoginInfo(&tokenInVault);
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("stored session unreadable, starting without one: ") + Log::describe(e));
     }
