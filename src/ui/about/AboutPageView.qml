@@ -36,7 +36,8 @@ Rectangle {
                 width: 76
                 height: 76
                 source: "qrc:/Quillnet/assets/images/icon.png"
-                sourceSize: Qt.size(152, 152)
+                sourceSize.width: 152
+                sourceSize.height: 152
                 fillMode: Image.PreserveAspectFit
                 smooth: true
             }
