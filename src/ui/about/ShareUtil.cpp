@@ -54,7 +54,7 @@ QCoro::Task<> ShareUtil::shareLinkWithLogo(QString text) {
     try {
         const QByteArray logo = readAll(kLogoAsset);
         const QString path = logoPath();
-        // The logo's bytes go out unchanged under this name, as the share has always sent them.
+        // The icon's bytes go out unchanged under this name; readers go by the content, not the suffix.
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(logo) != logo.size() || !file.flush())
             throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
