@@ -36,4 +36,6 @@ double timeScale() {
 
 QString appVersion() { return QStringLiteral(QUILLNET_VERSION); }
 
+PackageInfo packageInfo() { return {QStringLiteral("Quillnet"), appVersion(), QStringLiteral(QUILLNET_BUILD_NUMBER)}; }
+
 } // namespace AppSettings

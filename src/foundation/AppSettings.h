@@ -26,4 +26,12 @@ QString credentialService(); // QUILLNET_CREDENTIAL_SERVICE: the session token's
 // The client's own version, from the project version of the build.
 QString appVersion();
 
+// What the running program knows of itself.
+struct PackageInfo {
+    QString appName;
+    QString version;     // major.minor.patch
+    QString buildNumber;
+};
+PackageInfo packageInfo();
+
 } // namespace AppSettings

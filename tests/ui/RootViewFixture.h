@@ -3,12 +3,14 @@
 #include "AppNotificationController.h"
 #include "AppStatsController.h"
 #include "AppWindow.h"
+#include "DevBackend.h"
 #include "GlobalService.h"
 #include "QuickItems.h"
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
 #include "TestSupport.h"
 #include "ThemeManager.h"
+#include "UserController.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -75,4 +77,19 @@ private:
             qmlComplaints() << message;
         if (previousHandler()) previousHandler()(type, context, message);
     }
+};
+
+// The same with a device session at the stand-in backend, as start-up leaves a fresh client
+// (the account menu and the screens behind it need one).
+class SignedInRootViewFixture : public RootViewFixture {
+protected:
+    void registerServices() override {
+        backend = std::make_unique<TestSupport::DevBackend>();
+        user = ServiceRegistry::put(new UserController(qApp));
+        TestSupport::await(user->init());
+        ASSERT_TRUE(TestSupport::waitUntil([this] { return user->isLogin() && user->hasUserInfo(); }));
+    }
+
+    std::unique_ptr<TestSupport::DevBackend> backend;
+    UserController* user = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "AccountScenes.h"
 
-#include "AppSettings.h"
 #include "AppWindow.h"
 #include "ConsentDialog.h"
 #include "Dialogs.h"
@@ -13,13 +12,9 @@
 #include "ServiceRegistry.h"
 #include "UserController.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include <QCoroNetworkReply>
 #include <QCoroTimer>
 
 #include <utility>
@@ -29,16 +24,6 @@ namespace {
 using Step = std::function<QCoro::Task<>(AppWindow*)>;
 
 QCoro::Task<> pause(int ms) { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); }
-
-// A test-only call to the stand-in backend the screenshot script started.
-QCoro::Task<> tellBackend(QString route, QByteArray body) {
-    static QNetworkAccessManager network;
-    QString origin = AppSettings::apiBase();
-    origin.chop(QStringLiteral("/api").size());
-    QNetworkRequest request(QUrl(origin + route));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    std::unique_ptr<QNetworkReply> reply(co_await network.post(request, body));
-}
 
 QCoro::Task<> closeDialog(AppWindow*) {
     ServiceRegistry::find<Dialogs>()->close(ServiceRegistry::find<Dialogs>()->lastId());

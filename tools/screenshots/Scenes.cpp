@@ -2,13 +2,22 @@
 
 #include "AccountScenes.h"
 #include "AppNotificationController.h"
+#include "AppSettings.h"
 #include "AppWindow.h"
 #include "ChangeProxyScenes.h"
 #include "Dialogs.h"
 #include "GlobalService.h"
+#include "InfoScenes.h"
 #include "ServiceRegistry.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <QCoroNetworkReply>
 #include <QCoroTimer>
+
+#include <memory>
 
 namespace {
 QCoro::Task<> nothing(AppWindow*) { co_return; }
@@ -40,6 +49,15 @@ QCoro::Task<> closeDialog(AppWindow*) {
 }
 } // namespace
 
+QCoro::Task<> tellBackend(QString route, QByteArray body) {
+    static QNetworkAccessManager network;
+    QString origin = AppSettings::apiBase();
+    origin.chop(QStringLiteral("/api").size());
+    QNetworkRequest request(QUrl(origin + route));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> reply(co_await network.post(request, body));
+}
+
 std::vector<Scene> allScenes() {
     std::vector<Scene> scenes{
         {QStringLiteral("home"), nothing, nothing},
@@ -57,5 +75,6 @@ std::vector<Scene> allScenes() {
     };
     for (Scene& scene : changeProxyScenes()) scenes.push_back(std::move(scene));
     for (Scene& scene : accountScenes()) scenes.push_back(std::move(scene));
+    for (Scene& scene : infoScenes()) scenes.push_back(std::move(scene));
     return scenes;
 }

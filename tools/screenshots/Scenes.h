@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <QCoroTask>
@@ -18,3 +19,7 @@ struct Scene {
 };
 
 std::vector<Scene> allScenes();
+
+// A test-only call to the stand-in backend the screenshot script started (route from its
+// origin, "/__test/fault" say).
+QCoro::Task<> tellBackend(QString route, QByteArray body);

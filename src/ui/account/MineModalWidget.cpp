@@ -1,26 +1,28 @@
 #include "MineModalWidget.h"
 
+#include "AboutPage.h"
 #include "AppSettings.h"
 #include "BindPage.h"
+#include "CustomerService.h"
 #include "Dialogs.h"
+#include "HelperPage.h"
 #include "Logger.h"
 #include "MineModalDialog.h"
 #include "Navigator.h"
 #include "Overlay.h"
 #include "Prompt.h"
 #include "ServiceRegistry.h"
+#include "ShareUtil.h"
 #include "UserController.h"
 
 #include <QHash>
 #include <QUrlQuery>
 
 const QHash<QString, QString>& MineModalWidget::entryPages() {
-    static const QHash<QString, QString> pages{{QStringLiteral("customer"), QStringLiteral("SupportChatPage")},
-                                               {QStringLiteral("bind"), BindPage::kPageName},
+    static const QHash<QString, QString> pages{{QStringLiteral("bind"), BindPage::kPageName},
                                                {QStringLiteral("setting"), QStringLiteral("SettingPage")},
-                                               {QStringLiteral("help"), QStringLiteral("HelpCenterPage")},
-                                               {QStringLiteral("share"), QStringLiteral("SharePage")},
-                                               {QStringLiteral("about"), QStringLiteral("AboutPage")}};
+                                               {QStringLiteral("help"), HelperPage::kPageName},
+                                               {QStringLiteral("about"), AboutPage::kPageName}};
     return pages;
 }
 
@@ -29,13 +31,21 @@ void MineModalWidget::open() {
 }
 
 void MineModalWidget::openEntry(const QString& entry) {
+    // Support leaves the menu; every other entry opens on top of it.
+    if (entry == QLatin1String("customer")) {
+        Q_EMIT ServiceRegistry::find<MineModalDialog>()->dismissRequested();
+        CustomerService::showCrips();
+        return;
+    }
+    if (entry == QLatin1String("share")) {
+        ShareUtil::shareApp();
+        return;
+    }
     const QString page = entryPages().value(entry);
     if (page.isEmpty()) {
         Log::error(QStringLiteral("account menu: no entry ") + entry);
         return;
     }
-    // Support leaves the menu; every other entry opens on top of it.
-    if (entry == QLatin1String("customer")) Q_EMIT ServiceRegistry::find<MineModalDialog>()->dismissRequested();
     ServiceRegistry::find<Navigator>()->push(page);
 }
 

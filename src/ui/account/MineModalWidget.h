@@ -29,9 +29,10 @@ public:
     // Asks, then opens a mail to support asking for the deletion; the backend has no call
     // for it, so nothing is claimed done and nothing local is cleared.
     static QCoro::Task<> deleteAccount();
-    // The deletion request to the support address, naming the account's display id.
-    // Where each entry of the menu leads (entry name -> page name).
+    // Where each entry that opens a page leads (entry name -> page name); support and share
+    // are actions.
     static const QHash<QString, QString>& entryPages();
+    // The deletion request to the support address, naming the account's display id.
     static QUrl deletionMail(const QString& supportAddress, const QString& showId);
 
 };

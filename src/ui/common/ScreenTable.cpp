@@ -1,11 +1,13 @@
 #include "ScreenTable.h"
 
+#include "AboutPage.h"
 #include "AgreementPage.h"
 #include "BindPage.h"
 #include "ChangeProxyPage.h"
 #include "ConsentDialog.h"
 #include "DevicePage.h"
 #include "Dialogs.h"
+#include "HelperPage.h"
 #include "LoginPageNew.h"
 #include "MineModalWidget.h"
 #include "Navigator.h"
@@ -23,6 +25,8 @@ void registerAll() {
     Navigator::registerPage(BindPage::kPageName, QUrl(views + QStringLiteral("login/BindPageView.qml")));
     Navigator::registerPage(DevicePage::kPageName, QUrl(views + QStringLiteral("devices/DevicePageView.qml")));
     Navigator::registerPage(AgreementPage::kPageName, QUrl(views + QStringLiteral("agreement/AgreementPageView.qml")));
+    Navigator::registerPage(AboutPage::kPageName, QUrl(views + QStringLiteral("about/AboutPageView.qml")));
+    Navigator::registerPage(HelperPage::kPageName, QUrl(views + QStringLiteral("help/HelperPageView.qml")));
     // Account menu entries whose screens are not built yet: a plain page stands in so every
     // entry works.
     for (const QString& page : MineModalWidget::entryPages()) {
@@ -32,6 +36,7 @@ void registerAll() {
     for (const QString& kind : {DialogKind::Welcome, DialogKind::ForceOffline, DialogKind::Maintenance, DialogKind::NewVersion})
         Dialogs::registerDialog(kind, QUrl(views + QStringLiteral("dialogs/") + kind + QStringLiteral("View.qml")));
     Dialogs::registerDialog(DialogKind::Prompt, QUrl(views + QStringLiteral("dialogs/PromptDialogView.qml")));
+    Dialogs::registerDialog(DialogKind::HelpTip, QUrl(views + QStringLiteral("help/HelpTipDialogView.qml")));
     Dialogs::registerDialog(ConsentDialog::kKind, QUrl(views + QStringLiteral("consent/ConsentDialogView.qml")));
 }
 

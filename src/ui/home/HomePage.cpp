@@ -11,6 +11,7 @@
 #include "MineModalDialog.h"
 #include "Navigator.h"
 #include "NotificationDialogs.h"
+#include "ReviewService.h"
 #include "ServerConfig.h"
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
@@ -93,10 +94,7 @@ QCoro::Task<> HomePage::_refreshServerFlags(QPointer<HomePage> self) {
     }
 }
 
-void HomePage::_startReviewPolicy() {
-    // The review prompt policy plugs in here; until it exists the hook only notes the moment.
-    Log::debug(QStringLiteral("home: review policy check point"));
-}
+void HomePage::_startReviewPolicy() { ReviewService::checkAndRequestReview(); }
 
 void HomePage::initListener() {
     AppNotificationController* notif = _notif();
