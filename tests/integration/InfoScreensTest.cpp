@@ -238,6 +238,23 @@ TEST_F(InfoScreens, SharingTwiceWritesAndDeletesTheSameFileEachTime) {
     EXPECT_FALSE(QFile::exists(ShareUtil::logoPath()));
 }
 
+TEST_F(InfoScreens, SharingNeverWritesThroughALinkPlantedUnderTheLogoName) {
+    const QString victim = QDir::tempPath() + "/victim.txt";
+    QFile original(victim);
+    ASSERT_TRUE(original.open(QIODevice::WriteOnly));
+    original.write("keep me");
+    original.close();
+    ASSERT_TRUE(QFile::link(victim, ShareUtil::logoPath()));
+
+    ShareUtil::setShareSheet([](QStringList, QString) -> QCoro::Task<> { co_return; });
+    await(ShareUtil::shareLinkWithLogo(ShareUtil::kShareText));
+    ShareUtil::setShareSheet({});
+
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), "keep me");
+    EXPECT_FALSE(QFileInfo::exists(ShareUtil::logoPath()));
+}
+
 TEST_F(InfoScreens, AShareThatFailsOnlyLeavesALogLine) {
     ASSERT_TRUE(QDir().mkpath(ShareUtil::logoPath())); // the name is taken by a folder
     const qsizetype shownBefore = toasts().size();

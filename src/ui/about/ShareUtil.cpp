@@ -55,8 +55,12 @@ QCoro::Task<> ShareUtil::shareLinkWithLogo(QString text) {
         const QByteArray logo = readAll(kLogoAsset);
         const QString path = logoPath();
         // The icon's bytes go out unchanged under this name; readers go by the content, not the suffix.
+        // The name is fixed and the folder shared with other users: whatever sits there (a leftover,
+        // or a link someone planted to make us overwrite a file of ours) is removed, and the file
+        // is created afresh, never opened through an existing entry.
+        QFile::remove(path);
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(logo) != logo.size() || !file.flush())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(logo) != logo.size() || !file.flush())
             throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
         file.close();
         const QString message = text + QLatin1Char('\n') + AppSettings::shareUrl();
