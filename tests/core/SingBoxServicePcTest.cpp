@@ -248,9 +248,10 @@ TEST_F(SupervisorTest, ACoreKilledFromOutsideIsShownAsDisconnectedAndTheDesktopP
 // At start-up, a setting left by a run that died together with its core is put back; while a
 // core of ours still runs (a client that was killed alone), the setting is that core's.
 TEST_F(SupervisorTest, AtStartUpAStrandedDesktopProxyIsPutBackUnlessACoreOfOursRuns) {
-    TestSupport::setDesktopProxy(QStringLiteral("manual"), QStringLiteral("127.0.0.1"), 17890);
-    RunningCore left(RunningCore::sampleConfig(QStringLiteral("0123456789abcdef")));
+    RunningCore left(RunningCore::sampleConfig(QStringLiteral("0123456789abcdef"))
+                         .replace(QStringLiteral("\"listen_port\":17890}"), QStringLiteral("\"listen_port\":17890,\"set_system_proxy\":true}")));
     ASSERT_TRUE(left.ready()) << left.errorOutput().toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return TestSupport::desktopProxy() == kPointsAtCore; })) << TestSupport::desktopProxy().toStdString();
     await(core->putBackStrandedDesktopProxy());
     EXPECT_EQ(TestSupport::desktopProxy(), kPointsAtCore);
 
