@@ -28,6 +28,8 @@
 #include <QQmlComponent>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 // Compiles every QML file of the module and reports the errors the engine raised meanwhile.
@@ -80,10 +82,16 @@ QCoro::Task<> initAppService() {
     // Not awaited: the answer is cached for the region decision.
     QObject::connect(global, &GlobalService::networkChanged, global, [] { GeoDetector::detect(); });
     co_await ServiceRegistry::putAsync<GlobalService>(global->init());
+    // A desktop proxy setting stranded by a run that died with its core is put back before the
+    // home page can be used; the checks run while the other services are set up.
+    std::optional<QCoro::Task<>> strandedProxy;
+    if (auto* supervisor = qobject_cast<SingBoxServicePc*>(global->coreService()))
+        strandedProxy.emplace(supervisor->putBackStrandedDesktopProxy());
     ServiceRegistry::put(new ProxyNodeController(qApp));
     ServiceRegistry::put(new AppStatsController(qApp));
     ServiceRegistry::put(new ThemeManager(qApp));
     ServiceRegistry::putLazy<AppNotificationController>([] { return new AppNotificationController(qApp); });
+    if (strandedProxy) co_await std::move(*strandedProxy);
 }
 
 QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {

@@ -116,7 +116,7 @@ void TrafficSubscription::finish() {
 
 // ---- ClashApiService ---------------------------------------------------------------------------
 
-QString ClashApiService::baseUrl() { return QStringLiteral("http://127.0.0.1:33564"); }
+QString ClashApiService::baseUrl() { return QStringLiteral("http://127.0.0.1:%1").arg(kPort); }
 
 void ClashApiService::setSecret(const QString& secret) {
     Log::registerSecret(secret);

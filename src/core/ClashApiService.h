@@ -50,7 +50,8 @@ private:
 // the speed text of a byte rate. Every call builds its own HTTP client.
 class ClashApiService {
 public:
-    static QString baseUrl(); // http://127.0.0.1:33564
+    static constexpr quint16 kPort = 33564; // on 127.0.0.1
+    static QString baseUrl();                // http://127.0.0.1:33564
 
     // The control API's key for the running core. The supervisor sets a fresh one before each
     // start; it lives in memory only and is masked in every log line.

@@ -22,6 +22,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QTcpServer>
 
 #include <QCoroTimer>
 
@@ -149,6 +150,7 @@ QCoro::Task<> SingBoxServicePc::stop() {
 }
 
 QCoro::Task<bool> SingBoxServicePc::_start() {
+    m_refusal.clear();
     _log(QStringLiteral("Starting service..."));
     if (!configSource()) throw std::logic_error("no configuration source set");
     QString config = co_await configSource()();
@@ -180,8 +182,11 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     // ports the new one needs.
     QCoro::Task<> ended = endCores();
     co_await std::move(ended);
+    // Anything else on the ports would make the core exit at once; its owner is left alone.
+    m_refusal = takenPortRefusal();
+    if (!m_refusal.isEmpty()) co_return false;
 
-    const QString executable = locateCore(QDir::currentPath(), m_clientDir);
+    const QString executable = coreExecutable();
     _log(QStringLiteral("Starting libcore process: %1 run -c %2").arg(executable, path));
 
     // Started directly with an argument list, never through a shell: the path holds the
@@ -252,6 +257,12 @@ void SingBoxServicePc::onProcessExit(QProcess* process, int code) {
         g->setConnectionStatus(ConnectionStatus::Stopped, true);
         showToast(QStringLiteral("连接已断开，请重试"), Overlay::Error);
     }
+    // A core that did not end in order could not put the desktop's proxy setting back; left
+    // pointing at the dead inbound, it would cut the user off from the network.
+    if (current && !onPurpose) {
+        _log(QStringLiteral("The core ended unasked; the desktop proxy is put back if it points at it"));
+        Platform::putDesktopProxyBack(kInboundHost, kInboundPort); // not awaited: the loop goes on
+    }
 }
 
 QCoro::Task<> SingBoxServicePc::endCores() {
@@ -263,22 +274,62 @@ QCoro::Task<> SingBoxServicePc::endCores() {
         process->terminate();
         if (process->state() != QProcess::NotRunning) co_await ended.wait(Timing::duration(Timing::kStopPause));
     }
-    // Whatever is left, including cores of earlier runs, is ended by name; only our own user's.
-    const QString name = Platform::coreExecutableName();
+    // Whatever is left, including cores of earlier runs, is ended by force: only those this
+    // installation launches, and only our own user's. Another client's core is none of ours.
+    const QString executable = coreExecutable();
     QString failure;
-    if (!Platform::killByImageName(name, &failure)) {
+    const int forced = Platform::killByExecutable(executable, &failure);
+    if (forced < 0) {
         Log::error(QStringLiteral("Error killing libcore process: ") + failure);
         co_return;
     }
     QElapsedTimer waited;
     waited.start();
-    while (Platform::isImageRunning(name)) {
+    while (Platform::isExecutableRunning(executable)) {
         if (waited.elapsed() >= Timing::kCoresGoneLimit) {
             Log::warning(QStringLiteral("ended cores are still there; a new core may find its ports taken"));
-            co_return;
+            break;
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(Timing::kCoresGonePoll));
     }
+    // A core ended by force cannot put the desktop's proxy setting back itself.
+    if (forced > 0) {
+        QCoro::Task<bool> putBack = Platform::putDesktopProxyBack(kInboundHost, kInboundPort);
+        co_await std::move(putBack);
+    }
+}
+
+QString SingBoxServicePc::coreExecutable() const { return locateCore(QDir::currentPath(), m_clientDir); }
+
+QString SingBoxServicePc::takenPortRefusal() {
+    for (const quint16 port : {kInboundPort, ClashApiService::kPort}) {
+        // Binding is the one sure test of "free"; the probe lets go of the port at once.
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, port)) continue;
+        if (probe.serverError() != QAbstractSocket::AddressInUseError) {
+            Log::warning(QStringLiteral("cannot tell whether port %1 is free: %2").arg(port).arg(probe.errorString()));
+            continue;
+        }
+        const std::optional<Platform::PortOwner> owner = Platform::portOwner(port);
+        const QString name = owner && !owner->name.isEmpty() ? owner->name : QStringLiteral("未知程序");
+        _log(QStringLiteral("Port %1 is held by another program: %2, pid %3%4; no core launched")
+                 .arg(port)
+                 .arg(name, owner ? QString::number(owner->pid) : QStringLiteral("unknown"),
+                      owner && !owner->executable.isEmpty() ? QStringLiteral(", ") + owner->executable : QString()));
+        return QStringLiteral("端口 %1 已被其他程序占用（%2），请关闭该程序后重试").arg(port).arg(name);
+    }
+    return {};
+}
+
+QCoro::Task<> SingBoxServicePc::putBackStrandedDesktopProxy() {
+    if (Platform::isExecutableRunning(coreExecutable())) {
+        Log::info(QStringLiteral("a core of this installation still runs; the desktop proxy setting is left to it"));
+        co_return;
+    }
+    QCoro::Task<bool> putBack = Platform::putDesktopProxyBack(kInboundHost, kInboundPort);
+    if (co_await std::move(putBack))
+        Log::info(QStringLiteral("the desktop proxy setting still pointed at %1:%2, left by a run that ended together with its core; "
+                                 "switched off before the home page").arg(kInboundHost).arg(kInboundPort));
 }
 
 QCoro::Task<> SingBoxServicePc::setSystemProxy() {
@@ -318,8 +369,8 @@ QString SingBoxServicePc::rewriteConfig(const QString& config, const QString& se
     Json document = Json::parse(utf8.constData(), utf8.constData() + utf8.size());
     if (!document.is_object()) throw std::runtime_error("the configuration is not a JSON object");
     Json inbound = Json::object();
-    inbound["listen"] = "127.0.0.1";
-    inbound["listen_port"] = 17890;
+    inbound["listen"] = kInboundHost.toStdString();
+    inbound["listen_port"] = kInboundPort;
     inbound["tag"] = "mixed-in";
     inbound["type"] = "mixed";
     inbound["sniff"] = true;

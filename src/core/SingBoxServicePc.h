@@ -29,11 +29,20 @@ public:
     // Starts and stops take turns in the order they were asked for: one waits until the one
     // before it has ended, so two cores never run at once and none is left unmanaged.
     QCoro::Task<bool> start() override;
+    QString startRefusal() const override { return m_refusal; }
     QCoro::Task<> stop() override;
     Operation operation() const override { return m_operation; }
     QCoro::Task<> setSystemProxy() override;
     QCoro::Task<> clearSystemProxy() override;
     QCoro::Task<bool> selectOutbound(QString groupTag, QString outboundTag) override;
+
+    // A desktop proxy setting left pointing at the core's inbound by a run that ended together
+    // with its core cuts the user off; with no core of this installation running, it is put back.
+    QCoro::Task<> putBackStrandedDesktopProxy();
+
+    // The core's local mixed inbound, which the core points the desktop's proxy setting at.
+    static inline const QString kInboundHost = QStringLiteral("127.0.0.1");
+    static constexpr quint16 kInboundPort = 17890;
 
     // One line to the developer log and to the start-up log file.
     void _log(const QString& message);
@@ -71,9 +80,14 @@ private:
     };
     void passTurn();
     QCoro::Task<bool> _start();
-    // Ends this supervisor's core and every core of this user left by earlier runs, and waits
-    // until they are gone.
+    // Ends this supervisor's core and every core of this installation and user left by earlier
+    // runs, and waits until they are gone.
     QCoro::Task<> endCores();
+    // The executable the core is launched from (see locateCore).
+    QString coreExecutable() const;
+    // The refusal text when a port the core needs is held by another program; empty when both
+    // are free.
+    QString takenPortRefusal();
     GlobalService* global() const;
     void watchProcess(QProcess* process);
     void onProcessExit(QProcess* process, int code);
@@ -84,6 +98,7 @@ private:
     QString m_tempDir;
     QString m_logFile;
     QString m_clientDir;
+    QString m_refusal;
     QPointer<QProcess> m_process;
     Operation m_operation = Operation::None;
     std::deque<std::pair<std::coroutine_handle<>, Operation>> m_waiting;

@@ -32,6 +32,9 @@ public:
     virtual Operation operation() const { return Operation::None; }
 
     virtual QCoro::Task<bool> start() = 0;
+    // Why the last start launched no core, in the words the user is to see; empty when it had
+    // no reason of its own to give (the caller then shows its general failure text).
+    virtual QString startRefusal() const { return {}; }
     virtual QCoro::Task<> stop() = 0;
     virtual QCoro::Task<> setSystemProxy() = 0;
     virtual QCoro::Task<> clearSystemProxy() = 0;

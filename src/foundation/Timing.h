@@ -38,6 +38,8 @@ inline constexpr int kTrafficReopen = 2'000;
 // Not scaled: how long ended cores may take to disappear is up to the system, not the client.
 inline constexpr int kCoresGonePoll = 20;
 inline constexpr int kCoresGoneLimit = 3'000;
+// Not scaled: the longest a desktop settings tool (gsettings, kreadconfig) may take.
+inline constexpr int kDesktopToolLimit = 5'000;
 
 // screens
 inline constexpr int kToast = 2'000;

@@ -29,7 +29,7 @@ QString RunningCore::sampleConfig(const QString& secret) {
         .arg(secret);
 }
 
-RunningCore::RunningCore(const QString& config, const QStringList& knobs) {
+RunningCore::RunningCore(const QString& config, const QStringList& knobs, const QString& executable) {
     const QString path = QDir(m_dir.path()).filePath(QStringLiteral("config.json"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return;
@@ -40,7 +40,8 @@ RunningCore::RunningCore(const QString& config, const QStringList& knobs) {
     for (const QString& knob : knobs) env.insert(knob.section(QLatin1Char('='), 0, 0), knob.section(QLatin1Char('='), 1));
     m_process.setProcessEnvironment(env);
     QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { m_stderr += m_process.readAllStandardError(); });
-    m_process.start(TestSupport::binPath(QStringLiteral("libcore")), {QStringLiteral("run"), QStringLiteral("-c"), path});
+    m_process.start(executable.isEmpty() ? TestSupport::binPath(QStringLiteral("libcore")) : executable,
+                    {QStringLiteral("run"), QStringLiteral("-c"), path});
     m_ready = TestSupport::waitUntil([this] { return m_stderr.contains("core started") || m_process.state() == QProcess::NotRunning; }, 10000) &&
               m_process.state() == QProcess::Running;
 }

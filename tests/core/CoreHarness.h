@@ -18,8 +18,9 @@ public:
     static QString sampleConfig(const QString& secret);
 
     // Starts `libcore run -c` on `config` with extra environment `knobs` and waits until its
-    // control API listens. The core runs on the test's time scale.
-    explicit RunningCore(const QString& config, const QStringList& knobs = {});
+    // control API listens. The core runs on the test's time scale; `executable` is the built
+    // stand-in unless a test runs a copy of it from elsewhere.
+    explicit RunningCore(const QString& config, const QStringList& knobs = {}, const QString& executable = {});
     ~RunningCore();
 
     bool ready() const { return m_ready; }

@@ -18,10 +18,13 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -35,6 +38,10 @@ namespace {
 
 const QString kConfigPath = QStringLiteral("/api/v1/auth/get_configs");
 const QString kLostToast = QStringLiteral("连接已断开，请重试");
+// GNOME's proxy setting as the core leaves it while it runs.
+const QString kPointsAtCore = QStringLiteral("'manual' '127.0.0.1':17890");
+
+bool desktopProxyOff() { return TestSupport::desktopProxy().startsWith(QLatin1String("'none'")); }
 
 QString readFile(const QString& path) {
     QFile file(path);
@@ -130,6 +137,7 @@ TEST_F(SupervisorTest, ConnectSelectMeasureCarryTrafficAndStop) {
     EXPECT_EQ(stats.downSpeed(), QStringLiteral("0.00 KB/s"));
     EXPECT_EQ(stats.upSpeed(), QStringLiteral("0.00 KB/s"));
     EXPECT_TRUE(noCoreLeft());
+    EXPECT_TRUE(desktopProxyOff()) << TestSupport::desktopProxy().toStdString();
     EXPECT_EQ(toastCount(kLostToast), 0) << "a stop on purpose is not a lost connection";
     TestSupport::spin(100);
     EXPECT_EQ(toastCount(kLostToast), 0);
@@ -220,15 +228,66 @@ TEST_F(SupervisorTest, AMissingExecutableFailsTheStart) {
     EXPECT_TRUE(startupLog().contains(QStringLiteral("Failed to start libcore process: ")));
 }
 
-TEST_F(SupervisorTest, ACoreKilledFromOutsideIsShownAsDisconnected) {
+// A killed core cannot put the desktop's proxy setting back; left pointing at the dead inbound,
+// it would cut the user off, so the client puts it back at once.
+TEST_F(SupervisorTest, ACoreKilledFromOutsideIsShownAsDisconnectedAndTheDesktopProxyPutBack) {
     ASSERT_TRUE(await(core->start()));
     const qint64 pid = core->corePid();
     ASSERT_GT(pid, 0);
+    ASSERT_TRUE(TestSupport::waitUntil([] { return TestSupport::desktopProxy() == kPointsAtCore; }))
+        << "the core points the desktop at itself: " << TestSupport::desktopProxy().toStdString();
     ::kill(pid_t(pid), SIGKILL);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return global->connectionStatus() == ConnectionStatus::Stopped; }, 1000));
     EXPECT_FALSE(global->proxyEnabled());
     EXPECT_EQ(toastCount(kLostToast), 1);
     EXPECT_EQ(core->corePid(), 0);
+    EXPECT_TRUE(TestSupport::waitUntil(desktopProxyOff, 1000)) << TestSupport::desktopProxy().toStdString();
+    EXPECT_TRUE(TestSupport::waitUntil([] { return readFile(Log::filePath()).contains(QStringLiteral("desktop proxy (GNOME): switched off")); }));
+}
+
+// At start-up, a setting left by a run that died together with its core is put back; while a
+// core of ours still runs (a client that was killed alone), the setting is that core's.
+TEST_F(SupervisorTest, AtStartUpAStrandedDesktopProxyIsPutBackUnlessACoreOfOursRuns) {
+    RunningCore left(RunningCore::sampleConfig(QStringLiteral("0123456789abcdef"))
+                         .replace(QStringLiteral("\"listen_port\":17890}"), QStringLiteral("\"listen_port\":17890,\"set_system_proxy\":true}")));
+    ASSERT_TRUE(left.ready()) << left.errorOutput().toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return TestSupport::desktopProxy() == kPointsAtCore; })) << TestSupport::desktopProxy().toStdString();
+    await(core->putBackStrandedDesktopProxy());
+    EXPECT_EQ(TestSupport::desktopProxy(), kPointsAtCore);
+
+    ::kill(pid_t(left.process().processId()), SIGKILL);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return left.process().state() == QProcess::NotRunning; }));
+    EXPECT_EQ(TestSupport::desktopProxy(), kPointsAtCore) << "a killed core leaves it";
+    await(core->putBackStrandedDesktopProxy());
+    EXPECT_TRUE(desktopProxyOff()) << TestSupport::desktopProxy().toStdString();
+}
+
+// A port the core needs, held by another program: no core is launched, the holder is left
+// alone, and the user learns which port and which program; the developer log has its pid.
+TEST_F(SupervisorTest, APortHeldByAnotherProgramLaunchesNoCoreAndNamesIt) {
+    const QString me = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    for (const quint16 port : {quint16(17890), quint16(33564)}) {
+        QTcpServer holder;
+        ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, port));
+        ConnectionBtn btn;
+        btn.setCoreService(core);
+        await(btn.handlerConnect());
+        const QString told = QStringLiteral("端口 %1 已被其他程序占用（%2），请关闭该程序后重试").arg(port).arg(me);
+        const QStringList toasts = ServiceRegistry::find<Overlay>()->toasts();
+        ASSERT_FALSE(toasts.isEmpty());
+        EXPECT_EQ(toasts.last(), told);
+        EXPECT_EQ(toastCount(QStringLiteral("连接失败，请重试")), 0) << "the reason is not covered by the general text";
+        EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Stopped);
+        EXPECT_TRUE(ownCores().isEmpty());
+        EXPECT_TRUE(holder.isListening());
+        EXPECT_TRUE(startupLog().contains(
+            QStringLiteral("Port %1 is held by another program: %2, pid %3").arg(port).arg(me).arg(QCoreApplication::applicationPid())))
+            << startupLog().toStdString();
+    }
+    ConnectionBtn btn;
+    btn.setCoreService(core);
+    await(btn.handlerConnect());
+    EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Started) << "free again, the same press connects";
 }
 
 TEST_F(SupervisorTest, ALogViewerSeesOnlyWhatComesAfterItSubscribed) {
@@ -243,15 +302,27 @@ TEST_F(SupervisorTest, ALogViewerSeesOnlyWhatComesAfterItSubscribed) {
     EXPECT_FALSE(seen.join(QString()).contains(QStringLiteral("core started")));
 }
 
-TEST_F(SupervisorTest, StopWithoutACoreStillEndsStrayCoresByName) {
+// A stop ends every core this installation launches, a stray one of an earlier run too; the same
+// program started from elsewhere (another installation, the developer's own client) is left alone.
+TEST_F(SupervisorTest, StopWithoutACoreStillEndsStrayCoresOfThisInstallationOnly) {
     RunningCore stray(RunningCore::sampleConfig(QStringLiteral("0123456789abcdef")));
     ASSERT_TRUE(stray.ready()) << stray.errorOutput().toStdString();
+    QTemporaryDir elsewhere;
+    const QString copy = QDir(elsewhere.path()).filePath(QStringLiteral("libcore"));
+    ASSERT_TRUE(QFile::copy(TestSupport::binPath(QStringLiteral("libcore")), copy));
+    const QString otherPorts = RunningCore::sampleConfig(QStringLiteral("0123456789abcdef"))
+                                   .replace(QStringLiteral("17890"), QStringLiteral("27890"))
+                                   .replace(QStringLiteral("33564"), QStringLiteral("43564"));
+    RunningCore other(otherPorts, {}, copy);
+    ASSERT_TRUE(other.ready()) << other.errorOutput().toStdString();
     QSignalSpy status(global, &GlobalService::connectionStatusChanged);
     await(core->stop());
     EXPECT_EQ(status.count(), 1) << "\"Stopped\" is announced even without a change";
     EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Stopped);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return stray.process().state() == QProcess::NotRunning; }, 2000));
     EXPECT_EQ(stray.process().exitStatus(), QProcess::CrashExit) << "forced, not asked";
+    TestSupport::spin(100);
+    EXPECT_EQ(other.process().state(), QProcess::Running) << "a core of another installation";
 }
 
 // A client that was killed leaves its core running on the fixed ports; the next start ends

@@ -26,6 +26,9 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    // Desktop settings (the proxy setting the core and the client change) go to a file in that
+    // home, never to the desktop the tests run on.
+    qputenv("GSETTINGS_BACKEND", "keyfile");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // A credential entry of this test process alone: the user's own session is never read,
     // replaced or deleted, and parallel tests never share one.

@@ -50,4 +50,12 @@ QString dataDir();
 // A built program of this project (bin folder).
 QString binPath(const QString& name);
 
+// Runs gsettings to its end and gives its output. The test main keeps the settings in a file of
+// the test's own home (GSETTINGS_BACKEND=keyfile), never the desktop's.
+QString gsettings(const QStringList& args);
+// GNOME's proxy setting as "mode host:port", e.g. "'manual' '127.0.0.1':17890", and a way to
+// set it as the core or a user would.
+QString desktopProxy();
+void setDesktopProxy(const QString& mode, const QString& host, int port);
+
 } // namespace TestSupport

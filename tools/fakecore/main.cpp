@@ -4,6 +4,7 @@
 #include "ControlApi.h"
 #include "CoreConfig.h"
 #include "CoreLog.h"
+#include "DesktopProxy.h"
 #include "MixedInbound.h"
 #include "Traffic.h"
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,16 +29,17 @@ void onSignal(int signal) {
     [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT end the event loop cleanly: the handler only writes to a pipe, the loop
-// reads it and quits, so nothing unsafe runs inside the signal handler.
-void installSignalHandlers(QCoreApplication* app) {
+// SIGTERM and SIGINT end the event loop cleanly, after `orderlyEnd`: the handler only writes to
+// a pipe, the loop reads it and quits, so nothing unsafe runs inside the signal handler.
+void installSignalHandlers(QCoreApplication* app, std::function<void()> orderlyEnd) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, app);
-    QObject::connect(notifier, &QSocketNotifier::activated, app, [notifier] {
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [notifier, orderlyEnd] {
         notifier->setEnabled(false);
         char byte = 0;
         [[maybe_unused]] const auto got = ::read(g_signalPipe[0], &byte, 1);
         CoreLog::info(QStringLiteral("received %1, shutting down").arg(byte == SIGINT ? QStringLiteral("interrupt") : QStringLiteral("terminated")));
+        orderlyEnd();
         QCoreApplication::exit(0);
     });
     struct sigaction action = {};
@@ -104,15 +107,15 @@ int main(int argc, char* argv[]) {
     auto config = CoreConfig::load(configPath, &error);
     if (!config) return fatal(error);
 
-    installSignalHandlers(&app);
+    DesktopProxy desktopProxy;
+    installSignalHandlers(&app, [&desktopProxy] { desktopProxy.clear(); });
     Traffic traffic;
 
     MixedInbound inbound(config->inbound.tag, &traffic);
     if (!inbound.listen(config->inbound.listen, config->inbound.port, &error))
         return fatal(QStringLiteral("start service: start inbound/mixed[%1]: %2").arg(config->inbound.tag, error));
     CoreLog::info(inbound.logPrefix() + QStringLiteral("tcp server started at %1:%2").arg(config->inbound.listen).arg(config->inbound.port));
-    if (config->inbound.setSystemProxy)
-        CoreLog::warn(inbound.logPrefix() + QStringLiteral("set_system_proxy: left to the real core, the system setting is not touched"));
+    if (config->inbound.setSystemProxy) desktopProxy.set(config->inbound.listen, config->inbound.port);
 
     ControlApi api(&*config, &traffic, knobsFromEnvironment());
     if (config->controller) {

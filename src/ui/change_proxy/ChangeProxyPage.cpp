@@ -177,7 +177,8 @@ QCoro::Task<> ChangeProxyPage::_restartAndSelect(QPointer<ChangeProxyPage> self,
         co_await Async::withTimeout(core()->start(), Timing::kChangeProxyAllowance, CoreService::kStartTimeout, timedOut);
     if (superseded()) co_return;
     if (!started) {
-        showToast(QStringLiteral("Start Failed! Try again"), Overlay::Error);
+        const QString refusal = core()->startRefusal();
+        showToast(refusal.isEmpty() ? QStringLiteral("Start Failed! Try again") : refusal, Overlay::Error);
         co_return;
     }
 

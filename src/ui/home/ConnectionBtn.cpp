@@ -149,7 +149,11 @@ QCoro::Task<> ConnectionBtn::startVpn() {
             QCoro::Task<bool> start = Async::withTimeout(m_core->start(), Timing::kCoreStartTimeout, CoreService::kStartTimeout, stopWaiting);
             const bool launched = co_await std::move(start);
             alive = !self.isNull();
-            if (alive && !launched) toast = QStringLiteral("连接失败，请重试");
+            if (alive && !launched) {
+                // The supervisor's own reason (a port held by another program) says what to do.
+                const QString refusal = m_core->startRefusal();
+                toast = refusal.isEmpty() ? QStringLiteral("连接失败，请重试") : refusal;
+            }
             // The status is read at most kStartPolls + 1 times, with a pause between reads.
             for (int poll = 1; alive && launched && status() != ConnectionStatus::Started && poll <= Timing::kStartPolls; ++poll) {
                 QCoro::Task<> pause = Async::sleep(Timing::kStatusPoll);
