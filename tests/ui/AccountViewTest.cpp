@@ -1,9 +1,8 @@
 #include "ConsentDialog.h"
-#include "DevBackend.h"
 #include "Dialogs.h"
 #include "MineModalDialog.h"
 #include "Navigator.h"
-#include "RootViewFixture.h"
+#include "SignedInRootView.h"
 #include "ServiceRegistry.h"
 #include "UserController.h"
 
@@ -15,22 +14,13 @@ using TestSupport::waitUntil;
 namespace {
 
 // The account screens inside the real root view, against the stand-in backend.
-class AccountView : public RootViewFixture {
+class AccountView : public SignedInRootView {
 protected:
-    void registerServices() override {
-        backend = std::make_unique<TestSupport::DevBackend>();
-        user = ServiceRegistry::put(new UserController(qApp));
-        await(user->init());
-        ASSERT_TRUE(waitUntil([this] { return user->isLogin() && user->hasUserInfo(); }));
-    }
     void typeInto(const QString& field, const QString& typed) {
         click(field);
         for (const QChar c : typed) QTest::keyClick(window.window(), c.toLatin1());
     }
     QString fieldText(const QString& field) { return item(field)->property("text").toString(); }
-
-    std::unique_ptr<TestSupport::DevBackend> backend;
-    UserController* user = nullptr;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "GlobalService.h"
 #include "ServiceRegistry.h"
+#include "SettingsScenes.h"
 
 #include <QCoroTimer>
 
@@ -57,5 +58,6 @@ std::vector<Scene> allScenes() {
     };
     for (Scene& scene : changeProxyScenes()) scenes.push_back(std::move(scene));
     for (Scene& scene : accountScenes()) scenes.push_back(std::move(scene));
+    for (Scene& scene : settingsScenes()) scenes.push_back(std::move(scene));
     return scenes;
 }

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "BindPage.h"
 #include "Dialogs.h"
+#include "FuncTionSettingPage.h"
 #include "Logger.h"
 #include "MineModalDialog.h"
 #include "Navigator.h"
@@ -17,7 +18,7 @@
 const QHash<QString, QString>& MineModalWidget::entryPages() {
     static const QHash<QString, QString> pages{{QStringLiteral("customer"), QStringLiteral("SupportChatPage")},
                                                {QStringLiteral("bind"), BindPage::kPageName},
-                                               {QStringLiteral("setting"), QStringLiteral("SettingPage")},
+                                               {QStringLiteral("setting"), FuncTionSettingPage::kPageName},
                                                {QStringLiteral("help"), QStringLiteral("HelpCenterPage")},
                                                {QStringLiteral("share"), QStringLiteral("SharePage")},
                                                {QStringLiteral("about"), QStringLiteral("AboutPage")}};

@@ -6,11 +6,14 @@
 #include "ConsentDialog.h"
 #include "DevicePage.h"
 #include "Dialogs.h"
+#include "FuncTionSettingPage.h"
+#include "LogPage.h"
 #include "LoginPageNew.h"
 #include "MineModalWidget.h"
 #include "Navigator.h"
 #include "NotificationDialogs.h"
 #include "Prompt.h"
+#include "RegionModal.h"
 
 #include <QUrl>
 
@@ -23,6 +26,8 @@ void registerAll() {
     Navigator::registerPage(BindPage::kPageName, QUrl(views + QStringLiteral("login/BindPageView.qml")));
     Navigator::registerPage(DevicePage::kPageName, QUrl(views + QStringLiteral("devices/DevicePageView.qml")));
     Navigator::registerPage(AgreementPage::kPageName, QUrl(views + QStringLiteral("agreement/AgreementPageView.qml")));
+    Navigator::registerPage(FuncTionSettingPage::kPageName, QUrl(views + QStringLiteral("settings/FuncTionSettingPageView.qml")));
+    Navigator::registerPage(LogPage::kPageName, QUrl(views + QStringLiteral("log/LogPageView.qml")));
     // Account menu entries whose screens are not built yet: a plain page stands in so every
     // entry works.
     for (const QString& page : MineModalWidget::entryPages()) {
@@ -33,6 +38,7 @@ void registerAll() {
         Dialogs::registerDialog(kind, QUrl(views + QStringLiteral("dialogs/") + kind + QStringLiteral("View.qml")));
     Dialogs::registerDialog(DialogKind::Prompt, QUrl(views + QStringLiteral("dialogs/PromptDialogView.qml")));
     Dialogs::registerDialog(ConsentDialog::kKind, QUrl(views + QStringLiteral("consent/ConsentDialogView.qml")));
+    Dialogs::registerDialog(RegionModal::kKind, QUrl(views + QStringLiteral("region/RegionModalView.qml")));
 }
 
 } // namespace ScreenTable
