@@ -124,10 +124,11 @@ Rectangle {
             delegate: TextEdit {
                 required property string display
                 width: ListView.view.width - 8
-                text: display
+                // A chunk usually ends with its line feed; that would show as an empty line.
+                text: display.endsWith("\n") ? display.slice(0, -1) : display
                 readOnly: true
                 selectByMouse: true
-                wrapMode: TextEdit.WrapAnywhere
+                wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                 color: Colors.fontColor
                 selectionColor: Colors.themePrimary
                 font.family: "Courier"
