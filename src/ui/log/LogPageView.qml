@@ -115,6 +115,7 @@ Rectangle {
             anchors.fill: parent
             anchors.margins: 10
             clip: true
+            spacing: 4
             model: page.lines
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; width: 6 }
