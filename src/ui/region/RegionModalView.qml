@@ -15,7 +15,7 @@ Item {
     property bool closing: false
 
     RegionModalContent {
-        id: content
+        id: picker
         dialogId: root.dialogId
         selectedCode: root.regionCode
         onCloseRequested: root.dismiss()
@@ -135,16 +135,16 @@ Item {
                 opacity: root.listIn
 
                 Repeater {
-                    model: content.rows
+                    model: picker.rows
                     Rectangle {
                         id: row
                         required property var modelData
                         required property int index
-                        readonly property bool selected: content.selectedCode === modelData.code
-                        readonly property bool hovered: content.hoveredCode === modelData.code
+                        readonly property bool selected: picker.selectedCode === row.modelData.code
+                        readonly property bool hovered: picker.hoveredCode === row.modelData.code
                         // This row's share of the staggered entrance, 0 to 1.
-                        readonly property real rise: Math.max(0, Math.min(1, root.rowsIn * 2 - index * 0.6))
-                        objectName: "regionRow_" + modelData.code
+                        readonly property real rise: Math.max(0, Math.min(1, root.rowsIn * 2 - row.index * 0.6))
+                        objectName: "regionRow_" + row.modelData.code
                         width: list.width
                         height: 68
                         radius: 16
@@ -209,14 +209,15 @@ Item {
                             }
                         }
                         MouseArea {
+                            id: rowMouse
                             anchors.fill: parent
                             hoverEnabled: true
                             cursorShape: Qt.PointingHandCursor
                             onContainsMouseChanged: {
-                                if (containsMouse) content.hoveredCode = row.modelData.code
-                                else if (content.hoveredCode === row.modelData.code) content.hoveredCode = ""
+                                if (rowMouse.containsMouse) picker.hoveredCode = row.modelData.code
+                                else if (picker.hoveredCode === row.modelData.code) picker.hoveredCode = ""
                             }
-                            onClicked: content.handlerSelect(row.modelData.code)
+                            onClicked: picker.handlerSelect(row.modelData.code)
                         }
                     }
                 }

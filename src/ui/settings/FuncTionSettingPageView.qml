@@ -129,6 +129,6 @@ Rectangle {
     }
 
     // Entrance progress, 0 to 1: the cards rise and fade in as the page opens.
-    property real shown: 0
+    property real shown
     NumberAnimation on shown { from: 0; to: 1; duration: 350; easing.type: Easing.OutCubic }
 }
