@@ -49,6 +49,8 @@ inline constexpr int kChangeProxyAllowance = 5'000;
 inline constexpr int kChangeProxyPause = 1'000;
 inline constexpr int kDelayPassGap = 1'000;
 inline constexpr int kCodeCountdownTick = 1'000;
+inline constexpr int kRegionChoicePause = 200; // the picker's mark shows before it closes
+inline constexpr int kLogsCopiedNotice = 3'000;
 
 double scale();
 void setScale(double scale); // tests only; the default comes from AppSettings::timeScale()

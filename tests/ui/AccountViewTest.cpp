@@ -1,5 +1,4 @@
 #include "ConsentDialog.h"
-#include "DevBackend.h"
 #include "Dialogs.h"
 #include "MineModalDialog.h"
 #include "Navigator.h"

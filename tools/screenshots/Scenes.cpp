@@ -9,6 +9,7 @@
 #include "GlobalService.h"
 #include "InfoScenes.h"
 #include "ServiceRegistry.h"
+#include "SettingsScenes.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -76,5 +77,6 @@ std::vector<Scene> allScenes() {
     for (Scene& scene : changeProxyScenes()) scenes.push_back(std::move(scene));
     for (Scene& scene : accountScenes()) scenes.push_back(std::move(scene));
     for (Scene& scene : infoScenes()) scenes.push_back(std::move(scene));
+    for (Scene& scene : settingsScenes()) scenes.push_back(std::move(scene));
     return scenes;
 }

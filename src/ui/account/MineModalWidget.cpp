@@ -5,6 +5,7 @@
 #include "BindPage.h"
 #include "CustomerService.h"
 #include "Dialogs.h"
+#include "FuncTionSettingPage.h"
 #include "HelperPage.h"
 #include "Logger.h"
 #include "MineModalDialog.h"
@@ -18,13 +19,17 @@
 #include <QHash>
 #include <QUrlQuery>
 
-const QHash<QString, QString>& MineModalWidget::entryPages() {
+namespace {
+// Where each entry that opens a page leads (entry name -> page name); support and share are
+// actions.
+const QHash<QString, QString>& entryPages() {
     static const QHash<QString, QString> pages{{QStringLiteral("bind"), BindPage::kPageName},
-                                               {QStringLiteral("setting"), QStringLiteral("SettingPage")},
+                                               {QStringLiteral("setting"), FuncTionSettingPage::kPageName},
                                                {QStringLiteral("help"), HelperPage::kPageName},
                                                {QStringLiteral("about"), AboutPage::kPageName}};
     return pages;
 }
+} // namespace
 
 void MineModalWidget::open() {
     if (ServiceRegistry::has<UserController>()) ServiceRegistry::find<UserController>()->getUserInfo(true);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
@@ -29,9 +28,6 @@ public:
     // Asks, then opens a mail to support asking for the deletion; the backend has no call
     // for it, so nothing is claimed done and nothing local is cleared.
     static QCoro::Task<> deleteAccount();
-    // Where each entry that opens a page leads (entry name -> page name); support and share
-    // are actions.
-    static const QHash<QString, QString>& entryPages();
     // The deletion request to the support address, naming the account's display id.
     static QUrl deletionMail(const QString& supportAddress, const QString& showId);
 

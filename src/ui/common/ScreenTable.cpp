@@ -7,12 +7,14 @@
 #include "ConsentDialog.h"
 #include "DevicePage.h"
 #include "Dialogs.h"
+#include "FuncTionSettingPage.h"
 #include "HelperPage.h"
+#include "LogPage.h"
 #include "LoginPageNew.h"
-#include "MineModalWidget.h"
 #include "Navigator.h"
 #include "NotificationDialogs.h"
 #include "Prompt.h"
+#include "RegionModal.h"
 
 #include <QUrl>
 
@@ -27,17 +29,15 @@ void registerAll() {
     Navigator::registerPage(AgreementPage::kPageName, QUrl(views + QStringLiteral("agreement/AgreementPageView.qml")));
     Navigator::registerPage(AboutPage::kPageName, QUrl(views + QStringLiteral("about/AboutPageView.qml")));
     Navigator::registerPage(HelperPage::kPageName, QUrl(views + QStringLiteral("help/HelperPageView.qml")));
-    // Account menu entries whose screens are not built yet: a plain page stands in so every
-    // entry works.
-    for (const QString& page : MineModalWidget::entryPages()) {
-        if (!Navigator::hasPage(page)) Navigator::registerPage(page, QUrl(views + QStringLiteral("common/PlaceholderPage.qml")));
-    }
+    Navigator::registerPage(FuncTionSettingPage::kPageName, QUrl(views + QStringLiteral("settings/FuncTionSettingPageView.qml")));
+    Navigator::registerPage(LogPage::kPageName, QUrl(views + QStringLiteral("log/LogPageView.qml")));
 
     for (const QString& kind : {DialogKind::Welcome, DialogKind::ForceOffline, DialogKind::Maintenance, DialogKind::NewVersion})
         Dialogs::registerDialog(kind, QUrl(views + QStringLiteral("dialogs/") + kind + QStringLiteral("View.qml")));
     Dialogs::registerDialog(DialogKind::Prompt, QUrl(views + QStringLiteral("dialogs/PromptDialogView.qml")));
     Dialogs::registerDialog(DialogKind::HelpTip, QUrl(views + QStringLiteral("help/HelpTipDialogView.qml")));
     Dialogs::registerDialog(ConsentDialog::kKind, QUrl(views + QStringLiteral("consent/ConsentDialogView.qml")));
+    Dialogs::registerDialog(RegionModal::kKind, QUrl(views + QStringLiteral("region/RegionModalView.qml")));
 }
 
 } // namespace ScreenTable

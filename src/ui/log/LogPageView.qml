@@ -1,0 +1,183 @@
+import QtQuick
+import QtQuick.Controls
+import Quillnet
+
+// The core's output: an app bar with its three actions, then a card with the lines in a small
+// monospaced, selectable font. After each batch the list glides to its end while following it.
+Rectangle {
+    id: root
+    objectName: "logPage"
+    color: Colors.themePageBackground
+    radius: 14
+
+    LogPage {
+        id: page
+        onScrollToBottomRequested: Qt.callLater(root.scrollToBottom)
+    }
+
+    function scrollToBottom() {
+        if (!root.visible) return
+        // Where the end is once the list has laid out its last rows; the glide starts from here.
+        const from = list.contentY
+        list.positionViewAtEnd()
+        const to = list.contentY
+        list.contentY = from
+        glide.to = to
+        glide.restart()
+    }
+
+    component Action: Rectangle {
+        id: action
+        property string icon
+        property string tip
+        property bool highlighted: false
+        signal clicked()
+        width: 36
+        height: 36
+        radius: 10
+        color: mouse.containsMouse ? Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, 0.12) : "transparent"
+        MaterialIcon {
+            anchors.centerIn: parent
+            name: action.icon
+            size: 22
+            color: action.highlighted ? Colors.themePrimary : Colors.themeAppBarForeground
+        }
+        MouseArea {
+            id: mouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: action.clicked()
+        }
+        ToolTip.visible: mouse.containsMouse
+        ToolTip.delay: 500
+        ToolTip.text: action.tip
+    }
+
+    Item {
+        id: bar
+        width: parent.width
+        height: 56
+
+        Back {
+            objectName: "logBack"
+            x: 8
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            x: 56
+            anchors.verticalCenter: parent.verticalCenter
+            text: "日志"
+            color: Colors.themeAppBarForeground
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+            Action {
+                objectName: "logAutoScroll"
+                tip: "Auto Scroll"
+                icon: page.autoScroll ? "vertical_align_bottom" : "vertical_align_center"
+                highlighted: page.autoScroll
+                onClicked: page.handlerAutoScroll()
+            }
+            Action {
+                objectName: "logClear"
+                tip: "Clear Logs"
+                icon: "delete"
+                onClicked: page.handlerClear()
+            }
+            Action {
+                objectName: "logCopy"
+                tip: "Copy Logs"
+                icon: "content_copy"
+                onClicked: page.handlerCopy()
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 14
+        anchors.topMargin: 4
+        radius: 12
+        color: Colors.themeCard
+
+        ListView {
+            id: list
+            objectName: "logList"
+            anchors.fill: parent
+            anchors.margins: 10
+            clip: true
+            spacing: 4
+            model: page.lines
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; width: 6 }
+
+            NumberAnimation { id: glide; objectName: "logGlide"; target: list; property: "contentY"; duration: 200; easing.type: Easing.OutCubic }
+
+            delegate: TextEdit {
+                required property string display
+                width: ListView.view.width - 8
+                // A chunk usually ends with its line feed; that would show as an empty line.
+                text: display.endsWith("\n") ? display.slice(0, -1) : display
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                color: Colors.fontColor
+                selectionColor: Colors.themePrimary
+                font.family: "Courier"
+                font.pixelSize: 11
+            }
+        }
+    }
+
+    // "Copied": a notice that drops in at the top of the window and leaves after its time.
+    Rectangle {
+        objectName: "logNotice"
+        x: 14
+        width: parent.width - 28
+        height: notice.height + 20
+        radius: 12
+        y: page.noticeShown ? 12 : -height - 12
+        visible: page.noticeShown || y > -height - 12
+        color: Colors.isDark ? "#1E2B40" : "#FFFFFF"
+        border.width: 1
+        border.color: Colors.successColor
+        Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+
+        Row {
+            x: 14
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 12
+            MaterialIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "check_circle"
+                size: 24
+                color: Colors.successColor
+            }
+            Column {
+                id: notice
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Text {
+                    text: "Success"
+                    color: Colors.fontColor
+                    font.pixelSize: 14
+                    font.weight: Font.Bold
+                }
+                Text {
+                    text: "Logs copied to clipboard"
+                    color: Colors.secondaryFontColor
+                    font.pixelSize: 13
+                }
+            }
+        }
+    }
+}

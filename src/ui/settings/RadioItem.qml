@@ -1,0 +1,36 @@
+import QtQuick
+import Quillnet
+
+// A settings row ending in an on/off switch; a click on the switch reports the new position.
+ListTile {
+    id: root
+    property bool value: false
+    property alias switchName: toggle.objectName
+    signal toggled(bool on)
+
+    Rectangle {
+        id: toggle
+        property bool checked: root.value
+        width: 46
+        height: 26
+        radius: 13
+        color: checked ? Colors.priColor : (Colors.isDark ? "#3A4A63" : "#D1D5DB")
+        Behavior on color { ColorAnimation { duration: 150 } }
+
+        Rectangle {
+            width: 20
+            height: 20
+            radius: 10
+            y: 3
+            x: toggle.checked ? toggle.width - width - 3 : 3
+            color: "white"
+            Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        }
+        MouseArea {
+            anchors.fill: parent
+            anchors.margins: -6
+            cursorShape: Qt.PointingHandCursor
+            onClicked: root.toggled(!toggle.checked)
+        }
+    }
+}

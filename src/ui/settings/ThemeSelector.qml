@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import Quillnet
+
+// The theme row: a palette button that opens the menu of the three modes next to it.
+ListTile {
+    id: root
+    property var entries: []
+    signal chosen(int mode)
+
+    title: "主题模式"
+    subtitle: "选择应用主题"
+    symbol: "contrast"
+
+    Rectangle {
+        objectName: "themeButton"
+        width: 36
+        height: 36
+        radius: 10
+        color: paletteMouse.containsMouse ? Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, 0.14) : "transparent"
+        MaterialIcon {
+            anchors.centerIn: parent
+            name: "palette"
+            size: 22
+            color: Colors.priColor
+        }
+        MouseArea {
+            id: paletteMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: menu.open()
+        }
+
+        Popup {
+            id: menu
+            objectName: "themeMenu"
+            x: parent.width - width
+            y: parent.height + 4
+            width: 168
+            padding: 6
+            modal: false
+            focus: true
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+            enter: Transition {
+                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 }
+                NumberAnimation { property: "scale"; from: 0.9; to: 1; duration: 120; easing.type: Easing.OutCubic }
+            }
+            exit: Transition {
+                NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 90 }
+            }
+
+            background: Rectangle {
+                radius: 12
+                color: Colors.surfaceColor
+                border.width: 1
+                border.color: Colors.borderColor
+            }
+
+            contentItem: Column {
+                Repeater {
+                    model: root.entries
+                    Rectangle {
+                        id: entry
+                        required property var modelData
+                        readonly property color tone: modelData.highlighted ? Colors.themePrimary : Colors.fontColor
+                        objectName: "themeEntry_" + modelData.mode
+                        width: 156
+                        height: 40
+                        radius: 8
+                        color: entryMouse.containsMouse ? Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, 0.10) : "transparent"
+                        Row {
+                            x: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 10
+                            MaterialIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: entry.modelData.icon
+                                size: 20
+                                color: entry.tone
+                            }
+                            Text {
+                                objectName: "themeEntryTitle_" + entry.modelData.mode
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: entry.modelData.title
+                                color: entry.tone
+                                font.pixelSize: 14
+                                font.weight: entry.modelData.highlighted ? Font.DemiBold : Font.Normal
+                            }
+                        }
+                        MouseArea {
+                            id: entryMouse
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: {
+                                menu.close()
+                                root.chosen(entry.modelData.mode)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
