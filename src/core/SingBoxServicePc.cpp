@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -82,13 +81,9 @@ QCoro::Task<SingBoxServicePc*> SingBoxServicePc::init() {
     m_workingDir = support.filePath(QStringLiteral("Working"));
     m_tempDir = support.filePath(QStringLiteral("Tmp"));
 
-    const QString logFile = support.filePath(QStringLiteral("startup_debug.log"));
-    if (QFile::exists(logFile)) {
-        QFile file(logFile);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            Log::warning(QStringLiteral("cannot empty the start-up log: ") + file.errorString());
-    }
-    m_logFile = logFile;
+    QString problem;
+    if (!m_startupLog.start(support.filePath(QStringLiteral("startup_debug.log")), &problem))
+        Log::warning(QStringLiteral("cannot empty the start-up log: ") + problem);
 
     _log(QStringLiteral("Service initialized. BaseDir: ") + m_baseDir);
     Log::info(QStringLiteral("baseDir directory: ") + m_baseDir);
@@ -304,13 +299,11 @@ QCoro::Task<bool> SingBoxServicePc::selectOutbound(QString groupTag, QString out
 
 void SingBoxServicePc::_log(const QString& message) {
     Log::info(message);
-    if (m_logFile.isEmpty()) return;
+    if (!m_startupLog.isStarted()) return;
     const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    QFile file(m_logFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
-        file.write((_timestamp(micros) + QLatin1Char(' ') + Log::mask(message) + QLatin1Char('\n')).toUtf8()) < 0) {
-        std::fprintf(stderr, "Failed to write log: %s\n", qPrintable(file.errorString()));
-    }
+    QString problem;
+    if (!m_startupLog.append((_timestamp(micros) + QLatin1Char(' ') + Log::mask(message) + QLatin1Char('\n')).toUtf8(), &problem))
+        std::fprintf(stderr, "Failed to write log: %s\n", qPrintable(problem));
 }
 
 QString SingBoxServicePc::rewriteConfig(const QString& config, const QString& secret) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreService.h"
+#include "StartupLog.h"
 
 #include <QPointer>
 #include <QString>
@@ -42,7 +43,7 @@ public:
     QString baseDir() const { return m_baseDir; }
     QString workingDir() const { return m_workingDir; }
     QString tempDir() const { return m_tempDir; }
-    QString logFilePath() const { return m_logFile; }
+    QString logFilePath() const { return m_startupLog.path(); }
     QString configPath() const;
     qint64 corePid() const; // 0 without a core
     // The folder searched as "beside the client" (the client's own folder unless a test moves it).
@@ -82,7 +83,7 @@ private:
     QString m_baseDir;
     QString m_workingDir;
     QString m_tempDir;
-    QString m_logFile;
+    StartupLog m_startupLog;
     QString m_clientDir;
     QPointer<QProcess> m_process;
     Operation m_operation = Operation::None;
