@@ -1,6 +1,7 @@
 #include "SingBoxServicePc.h"
 
 #include "Async.h"
+#include "OffThread.h"
 #include "ClashApiService.h"
 #include "GlobalService.h"
 #include "Json.h"
@@ -146,7 +147,7 @@ QCoro::Task<> SingBoxServicePc::stop() {
 QCoro::Task<bool> SingBoxServicePc::_start() {
     _log(QStringLiteral("Starting service..."));
     if (!configSource()) throw std::logic_error("no configuration source set");
-    QString config = co_await configSource()();
+    const QString config = co_await configSource()();
     if (config.isEmpty()) {
         showToast(QStringLiteral("当前没有节点"), Overlay::Error);
         co_return false;
@@ -156,20 +157,15 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     // loopback port still cannot steer the core.
     const QString secret = newSecret();
     ClashApiService::setSecret(secret);
-    try {
-        config = rewriteConfig(config, secret);
-    } catch (const std::exception& e) {
-        const QString failure = Log::describe(e);
-        _log(QStringLiteral("Failed to modify inbounds config: ") + failure);
-        Log::warning(QStringLiteral("inbound rewrite failed, the configuration is used as it came: ") + failure);
-    }
-
     const QString path = configPath();
-    QSaveFile file(path);
-    // The file carries the control key: only this user may read it.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(config.toUtf8()) < 0 || !file.commit())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    // Decoding, rewriting and writing a configuration of megabytes takes longer than a frame.
+    // (The future is named: see the compiler note in Async.h.)
+    QFuture<QString> written = Async::runOffThread([config, secret, path] { return writeConfig(config, secret, path); });
+    const QString rewriteFailure = co_await written;
+    if (!rewriteFailure.isEmpty()) {
+        _log(QStringLiteral("Failed to modify inbounds config: ") + rewriteFailure);
+        Log::warning(QStringLiteral("inbound rewrite failed, the configuration is used as it came: ") + rewriteFailure);
+    }
 
     // A core still running, ours or one left by a client that did not end in order, holds the
     // ports the new one needs.
@@ -321,6 +317,22 @@ QString SingBoxServicePc::rewriteConfig(const QString& config, const QString& se
     document["inbounds"] = Json::array({inbound});
     if (!secret.isEmpty()) document["experimental"]["clash_api"]["secret"] = secret.toStdString();
     return QString::fromStdString(document.dump());
+}
+
+QString SingBoxServicePc::writeConfig(const QString& config, const QString& secret, const QString& path) {
+    QString text = config;
+    QString rewriteFailure;
+    try {
+        text = rewriteConfig(config, secret);
+    } catch (const std::exception& e) {
+        rewriteFailure = Log::describe(e);
+    }
+    QSaveFile file(path);
+    // The file carries the control key: only this user may read it.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(text.toUtf8()) < 0 || !file.commit())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    return rewriteFailure;
 }
 
 QString SingBoxServicePc::locateCore(const QString& currentDir, const QString& appDir) {

@@ -53,6 +53,10 @@ public:
     // API locked with `secret`. Other members keep their values and order. Raises when the
     // text is not a JSON object.
     static QString rewriteConfig(const QString& config, const QString& secret);
+    // Writes the configuration, rewritten as above where it can be (else as it came), to
+    // `path`, readable by this user alone. Returns why the rewrite failed, empty when it did
+    // not; raises when the file cannot be written. Runs on any thread.
+    static QString writeConfig(const QString& config, const QString& secret, const QString& path);
     // Where the core executable is: the current folder, then beside the client, then the
     // search path; the bare name when none has it.
     static QString locateCore(const QString& currentDir, const QString& appDir);
