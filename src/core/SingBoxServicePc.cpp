@@ -1,11 +1,11 @@
 #include "SingBoxServicePc.h"
 
 #include "Async.h"
-#include "OffThread.h"
 #include "ClashApiService.h"
 #include "GlobalService.h"
 #include "Json.h"
 #include "Logger.h"
+#include "OffThread.h"
 #include "Overlay.h"
 #include "Platform.h"
 #include "ServiceRegistry.h"
