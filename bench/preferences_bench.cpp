@@ -1,5 +1,6 @@
-// Writing a large value into the preference store: every write replaces the whole file
-// atomically, so its cost grows with what the store already holds (configuration caches).
+// Writing a large value into the preference store while it holds two configuration caches:
+// long texts have files of their own, so a write costs its own value and the short document
+// that names them, not what else the store holds.
 #include "PreferenceStore.h"
 
 #include <QCoreApplication>

@@ -3,12 +3,15 @@
 #include "AppSettings.h"
 #include "HttpExchange.h"
 #include "Logger.h"
+#include "OffThread.h"
 #include "RecordJson.h"
 #include "Timing.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -95,8 +98,13 @@ QCoro::Task<HttpUtils::Outcome> HttpUtils::send(QByteArray method, QString path,
     if (result.timedOut) {
         failure = {HttpFailure::Kind::Timeout, result.errorText, status, status != 0, result.body};
     } else if (result.ok()) {
+        // Read away from the interface thread; the envelope comes back whole, not copied.
+        // (The future is named: see the compiler note in Async.h.)
+        QFuture<std::shared_ptr<BaseResponse>> read = Async::runOffThread(
+            [body = result.body] { return std::make_shared<BaseResponse>(LogsInterceptors::readEnvelope(body)); });
         try {
-            outcome.response = m_interceptor.onResponse(options, result.body);
+            const std::shared_ptr<BaseResponse> envelope = co_await read;
+            outcome.response = m_interceptor.onResponse(options, std::move(*envelope));
             co_return outcome;
         } catch (const std::exception& e) {
             failure = {HttpFailure::Kind::BadResponse,

@@ -54,10 +54,13 @@ void LogsInterceptors::onRequest(RequestOptions& options) {
     Log::debug(QStringLiteral("请求头: ") + headersForLog(options));
 }
 
-BaseResponse LogsInterceptors::onResponse(const RequestOptions& options, const QByteArray& body) {
-    ServiceRegistry::find<Overlay>()->dismissLoading();
+BaseResponse LogsInterceptors::readEnvelope(const QByteArray& body) {
     const Json json = Json::parse(body.constData(), body.constData() + body.size()); // throws on non-JSON
-    BaseResponse response = BaseResponse::fromJson(json);
+    return BaseResponse::fromJson(json);
+}
+
+BaseResponse LogsInterceptors::onResponse(const RequestOptions& options, BaseResponse response) {
+    ServiceRegistry::find<Overlay>()->dismissLoading();
     // A sign-in reply carries the session token: mask it before any line can show it.
     if (response.data.is_object()) {
         if (auto it = response.data.find("token"); it != response.data.end() && it->is_string())

@@ -27,8 +27,11 @@ public:
     static void setSessionHooks(SessionHooks hooks);
 
     void onRequest(RequestOptions& options);
-    // Reads the envelope of a 2xx reply; throws when the body is not one.
-    BaseResponse onResponse(const RequestOptions& options, const QByteArray& body);
+    // Reads the envelope of a 2xx reply; throws when the body is not one. Touches nothing
+    // shared, so it runs on any thread: a configuration reply is megabytes of JSON.
+    static BaseResponse readEnvelope(const QByteArray& body);
+    // What every envelope that was read goes through, on the interface thread.
+    BaseResponse onResponse(const RequestOptions& options, BaseResponse response);
     void onError(const RequestOptions& options, const HttpFailure& failure);
 
     // The sign-out call is what a forced sign-out sends: its own 1507 must not start another.

@@ -5,6 +5,7 @@
 #include "GlobalService.h"
 #include "Json.h"
 #include "Logger.h"
+#include "OffThread.h"
 #include "Overlay.h"
 #include "Platform.h"
 #include "ServiceRegistry.h"
@@ -15,7 +16,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -83,13 +83,9 @@ QCoro::Task<SingBoxServicePc*> SingBoxServicePc::init() {
     m_workingDir = support.filePath(QStringLiteral("Working"));
     m_tempDir = support.filePath(QStringLiteral("Tmp"));
 
-    const QString logFile = support.filePath(QStringLiteral("startup_debug.log"));
-    if (QFile::exists(logFile)) {
-        QFile file(logFile);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            Log::warning(QStringLiteral("cannot empty the start-up log: ") + file.errorString());
-    }
-    m_logFile = logFile;
+    QString problem;
+    if (!m_startupLog.start(support.filePath(QStringLiteral("startup_debug.log")), &problem))
+        Log::warning(QStringLiteral("cannot empty the start-up log: ") + problem);
 
     _log(QStringLiteral("Service initialized. BaseDir: ") + m_baseDir);
     Log::info(QStringLiteral("baseDir directory: ") + m_baseDir);
@@ -153,7 +149,7 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     m_refusal.clear();
     _log(QStringLiteral("Starting service..."));
     if (!configSource()) throw std::logic_error("no configuration source set");
-    QString config = co_await configSource()();
+    const QString config = co_await configSource()();
     if (config.isEmpty()) {
         showToast(QStringLiteral("当前没有节点"), Overlay::Error);
         co_return false;
@@ -163,20 +159,15 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     // loopback port still cannot steer the core.
     const QString secret = newSecret();
     ClashApiService::setSecret(secret);
-    try {
-        config = rewriteConfig(config, secret);
-    } catch (const std::exception& e) {
-        const QString failure = Log::describe(e);
-        _log(QStringLiteral("Failed to modify inbounds config: ") + failure);
-        Log::warning(QStringLiteral("inbound rewrite failed, the configuration is used as it came: ") + failure);
-    }
-
     const QString path = configPath();
-    QSaveFile file(path);
-    // The file carries the control key: only this user may read it.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(config.toUtf8()) < 0 || !file.commit())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    // Decoding, rewriting and writing a configuration of megabytes takes longer than a frame.
+    // (The future is named: see the compiler note in Async.h.)
+    QFuture<QString> written = Async::runOffThread([config, secret, path] { return writeConfig(config, secret, path); });
+    const QString rewriteFailure = co_await written;
+    if (!rewriteFailure.isEmpty()) {
+        _log(QStringLiteral("Failed to modify inbounds config: ") + rewriteFailure);
+        Log::warning(QStringLiteral("inbound rewrite failed, the configuration is used as it came: ") + rewriteFailure);
+    }
 
     // A core still running, ours or one left by a client that did not end in order, holds the
     // ports the new one needs.
@@ -355,13 +346,11 @@ QCoro::Task<bool> SingBoxServicePc::selectOutbound(QString groupTag, QString out
 
 void SingBoxServicePc::_log(const QString& message) {
     Log::info(message);
-    if (m_logFile.isEmpty()) return;
+    if (!m_startupLog.isStarted()) return;
     const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    QFile file(m_logFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
-        file.write((_timestamp(micros) + QLatin1Char(' ') + Log::mask(message) + QLatin1Char('\n')).toUtf8()) < 0) {
-        std::fprintf(stderr, "Failed to write log: %s\n", qPrintable(file.errorString()));
-    }
+    QString problem;
+    if (!m_startupLog.append((_timestamp(micros) + QLatin1Char(' ') + Log::mask(message) + QLatin1Char('\n')).toUtf8(), &problem))
+        std::fprintf(stderr, "Failed to write log: %s\n", qPrintable(problem));
 }
 
 QString SingBoxServicePc::rewriteConfig(const QString& config, const QString& secret) {
@@ -379,6 +368,22 @@ QString SingBoxServicePc::rewriteConfig(const QString& config, const QString& se
     document["inbounds"] = Json::array({inbound});
     if (!secret.isEmpty()) document["experimental"]["clash_api"]["secret"] = secret.toStdString();
     return QString::fromStdString(document.dump());
+}
+
+QString SingBoxServicePc::writeConfig(const QString& config, const QString& secret, const QString& path) {
+    QString text = config;
+    QString rewriteFailure;
+    try {
+        text = rewriteConfig(config, secret);
+    } catch (const std::exception& e) {
+        rewriteFailure = Log::describe(e);
+    }
+    QSaveFile file(path);
+    // The file carries the control key: only this user may read it.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(text.toUtf8()) < 0 || !file.commit())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    return rewriteFailure;
 }
 
 QString SingBoxServicePc::locateCore(const QString& currentDir, const QString& appDir) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreService.h"
+#include "StartupLog.h"
 
 #include <QPointer>
 #include <QString>
@@ -51,7 +52,7 @@ public:
     QString baseDir() const { return m_baseDir; }
     QString workingDir() const { return m_workingDir; }
     QString tempDir() const { return m_tempDir; }
-    QString logFilePath() const { return m_logFile; }
+    QString logFilePath() const { return m_startupLog.path(); }
     QString configPath() const;
     qint64 corePid() const; // 0 without a core
     // The folder searched as "beside the client" (the client's own folder unless a test moves it).
@@ -61,6 +62,10 @@ public:
     // API locked with `secret`. Other members keep their values and order. Raises when the
     // text is not a JSON object.
     static QString rewriteConfig(const QString& config, const QString& secret);
+    // Writes the configuration, rewritten as above where it can be (else as it came), to
+    // `path`, readable by this user alone. Returns why the rewrite failed, empty when it did
+    // not; raises when the file cannot be written. Runs on any thread.
+    static QString writeConfig(const QString& config, const QString& secret, const QString& path);
     // Where the core executable is: the current folder, then beside the client, then the
     // search path; the bare name when none has it.
     static QString locateCore(const QString& currentDir, const QString& appDir);
@@ -96,7 +101,7 @@ private:
     QString m_baseDir;
     QString m_workingDir;
     QString m_tempDir;
-    QString m_logFile;
+    StartupLog m_startupLog;
     QString m_clientDir;
     QString m_refusal;
     QPointer<QProcess> m_process;

@@ -1,40 +1,120 @@
 #include "PreferenceStore.h"
 
 #include "Logger.h"
+#include "OffThread.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUuid>
 
+#include <set>
+#include <stdexcept>
 #include <utility>
+
+namespace {
+
+// The member that names a long text's own file. No stored value is an object, so it cannot be
+// mistaken for one.
+constexpr const char* kOwnFile = "file";
+
+bool isLong(const Json& value) { return value.is_string() && qsizetype(value.get_ref<const std::string&>().size()) >= PreferenceStore::kOwnFileBytes; }
+
+// A file of the store's own: a plain name in its own folder, nothing a document could use to
+// point elsewhere.
+bool isOwnFileName(const QString& name) {
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\'));
+}
+
+// Writes a long text to a new file in `dir` (atomically: nothing names it until it is whole).
+// Runs on any thread. Returns the file's name, or raises.
+QString writeOwnFile(const QString& dir, const std::string& text) {
+    QDir().mkpath(dir);
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".txt");
+    QSaveFile file(QDir(dir).filePath(name));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
+        const QString problem = file.errorString();
+        file.cancelWriting();
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(file.fileName(), problem).toStdString());
+    }
+    if (!file.commit()) throw std::runtime_error(QStringLiteral("cannot commit %1: %2").arg(file.fileName(), file.errorString()).toStdString());
+    return name;
+}
+
+// A text as it is stored, and the own file it was written to when it is long.
+struct OwnText {
+    Json value;
+    QString file;
+};
+
+} // namespace
 
 PreferenceStore::PreferenceStore(QString path) : m_path(std::move(path)) {}
 
+PreferenceStore::~PreferenceStore() = default;
+
+QString PreferenceStore::valuesDir() const { return m_path + QStringLiteral(".values"); }
+
+void PreferenceStore::removeOwnFile(const QString& file) const {
+    if (!file.isEmpty()) QFile::remove(QDir(valuesDir()).filePath(file));
+}
+
 void PreferenceStore::load() {
     m_doc = Json::object();
+    m_ownFiles.clear();
     m_blocked = false;
     QFile file(m_path);
-    if (!file.exists()) return;
-    QByteArray bytes;
     QString problem;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
-    } else {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
-        file.close();
+    if (file.exists()) {
+        QByteArray bytes;
+        if (!file.open(QIODevice::ReadOnly)) {
+            problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
+        } else {
+            bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError) problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
+            file.close();
+        }
+        if (problem.isEmpty()) {
+            Json doc = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+            if (!doc.is_discarded() && doc.is_object()) m_doc = std::move(doc);
+            else problem = QStringLiteral("did not parse");
+        }
     }
     if (problem.isEmpty()) {
-        Json doc = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-        if (!doc.is_discarded() && doc.is_object()) {
-            m_doc = std::move(doc);
-            return;
+        // Long texts come back from their own files; a file that is gone loses only its key.
+        for (auto it = m_doc.begin(); it != m_doc.end();) {
+            if (!it->is_object()) {
+                ++it;
+                continue;
+            }
+            const QString name = toQString(it->value(kOwnFile, std::string()));
+            QFile own(QDir(valuesDir()).filePath(name));
+            if (isOwnFileName(name) && own.open(QIODevice::ReadOnly)) {
+                const QByteArray text = own.readAll();
+                m_ownFiles[it.key()] = name;
+                *it = std::string(text.constData(), size_t(text.size()));
+                ++it;
+            } else {
+                Log::warning(QStringLiteral("preferences: the text of %1 is missing (%2); it reads as absent")
+                                 .arg(toQString(it.key()), name));
+                it = m_doc.erase(it);
+            }
         }
-        problem = QStringLiteral("did not parse");
+        // Files nobody names were left by a write that was cut short.
+        std::set<QString> named;
+        for (const auto& [key, name] : m_ownFiles) named.insert(name);
+        const QStringList present = QDir(valuesDir()).entryList(QDir::Files);
+        for (const QString& name : present) {
+            if (!named.count(name)) QFile::remove(QDir(valuesDir()).filePath(name));
+        }
+        return;
     }
-    // Whatever it holds stays on disk under another name; the next write would replace it.
+    // Whatever it holds stays on disk under another name (and so do the files it names); the
+    // next write would replace it.
     const QString aside =
         m_path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (QFile::rename(m_path, aside)) {
@@ -47,14 +127,76 @@ void PreferenceStore::load() {
 }
 
 bool PreferenceStore::set(const QString& key, Json value) {
-    // Memory follows what reached the disk: a write that fails leaves the old value readable.
     const std::string name = toStd(key);
+    QString file;
+    if (isLong(value)) {
+        if (m_blocked) return false;
+        try {
+            file = writeOwnFile(valuesDir(), value.get_ref<const std::string&>());
+        } catch (const std::exception& e) {
+            Log::warning(QStringLiteral("preferences: ") + Log::describe(e));
+            return false;
+        }
+    }
+    return commit(name, std::move(value), file, ++m_tickets);
+}
+
+QCoro::Task<bool> PreferenceStore::setStringLater(QString key, QString value) {
+    if (value.size() * 3 < kOwnFileBytes || m_blocked) co_return setString(key, value); // short in any encoding: at once
+    const std::string name = toStd(key);
+    const quint64 ticket = ++m_tickets;
+    const std::weak_ptr<int> alive = m_alive;
+    // Encoding and writing megabytes is the slow part; the document naming the file is short.
+    QFuture<OwnText> written = Async::runOffThread([dir = valuesDir(), value = std::move(value)] {
+        OwnText result{value.toStdString(), QString()};
+        if (isLong(result.value)) result.file = writeOwnFile(dir, result.value.get_ref<const std::string&>());
+        return result;
+    });
+    OwnText done;
+    QString failure;
+    try {
+        done = co_await written;
+    } catch (const std::exception& e) {
+        failure = Log::describe(e); // (runs on to the end: see the compiler note in Async.h)
+    }
+    bool stored = false;
+    if (!failure.isEmpty()) {
+        Log::warning(QStringLiteral("preferences: ") + failure);
+    } else if (alive.expired()) {
+        // The store is gone; its next load removes the file nobody names.
+    } else if (replacedSince(name, ticket)) {
+        removeOwnFile(done.file);
+        stored = true; // a later write of the key, or a clear, replaced it on disk already
+    } else {
+        stored = commit(name, std::move(done.value), done.file, ticket);
+    }
+    co_return stored;
+}
+
+bool PreferenceStore::replacedSince(const std::string& name, quint64 ticket) const {
+    const auto last = m_written.find(name);
+    return m_cleared > ticket || (last != m_written.end() && last->second > ticket);
+}
+
+bool PreferenceStore::commit(const std::string& name, Json value, const QString& file, quint64 ticket) {
+    // Memory follows what reached the disk: a write that fails leaves the old value readable.
     std::optional<Json> before;
-    if (auto it = m_doc.find(name); it != m_doc.end()) before = *it;
+    if (auto it = m_doc.find(name); it != m_doc.end()) before = std::move(*it);
+    const auto ownBefore = m_ownFiles.find(name);
+    const QString fileBefore = ownBefore == m_ownFiles.end() ? QString() : ownBefore->second;
     m_doc[name] = std::move(value);
-    if (persist()) return true;
+    if (file.isEmpty()) m_ownFiles.erase(name);
+    else m_ownFiles[name] = file;
+    if (persist()) {
+        m_written[name] = std::max(m_written[name], ticket);
+        if (fileBefore != file) removeOwnFile(fileBefore);
+        return true;
+    }
     if (before) m_doc[name] = std::move(*before);
     else m_doc.erase(name);
+    if (fileBefore.isEmpty()) m_ownFiles.erase(name);
+    else m_ownFiles[name] = fileBefore;
+    removeOwnFile(file);
     return false;
 }
 
@@ -130,21 +272,36 @@ bool PreferenceStore::remove(const QString& key) {
     if (it == m_doc.end()) return true;
     Json before = std::move(*it);
     m_doc.erase(it);
-    if (persist()) return true;
+    const auto own = m_ownFiles.find(name);
+    const QString file = own == m_ownFiles.end() ? QString() : own->second;
+    m_ownFiles.erase(name);
+    if (persist()) {
+        m_written[name] = ++m_tickets;
+        removeOwnFile(file);
+        return true;
+    }
     m_doc[name] = std::move(before);
+    if (!file.isEmpty()) m_ownFiles[name] = file;
     return false;
 }
 
 bool PreferenceStore::clear() {
     Json before = std::exchange(m_doc, Json::object());
-    if (persist()) return true;
+    auto ownBefore = std::exchange(m_ownFiles, {});
+    bool cleared = persist();
     // A full disk refuses even the empty document, yet lets the old file go; without either the
     // old session would come back at the next start.
-    if (!m_blocked && QFile::remove(m_path)) {
+    if (!cleared && !m_blocked && QFile::remove(m_path)) {
         Log::warning(QStringLiteral("preferences: %1 could not be rewritten, so it was removed").arg(m_path));
+        cleared = true;
+    }
+    if (cleared) {
+        m_cleared = ++m_tickets;
+        for (const auto& [key, file] : ownBefore) removeOwnFile(file);
         return true;
     }
     m_doc = std::move(before);
+    m_ownFiles = std::move(ownBefore);
     Log::error(QStringLiteral("preferences: %1 could not be cleared; it keeps what it held").arg(m_path));
     return false;
 }
@@ -157,7 +314,13 @@ bool PreferenceStore::persist() {
         Log::warning(QStringLiteral("preferences: cannot write %1: %2").arg(m_path, file.errorString()));
         return false;
     }
-    const std::string text = m_doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+    Json doc = Json::object();
+    for (auto it = m_doc.begin(); it != m_doc.end(); ++it) {
+        const auto own = m_ownFiles.find(it.key());
+        if (own == m_ownFiles.end()) doc[it.key()] = *it;
+        else doc[it.key()] = Json{{kOwnFile, toStd(own->second)}};
+    }
+    const std::string text = doc.dump(-1, ' ', false, Json::error_handler_t::replace);
     // Qt 6.4's commit() reports success after a flush that failed (a full disk), having put an
     // empty file in place of the old one: the write is checked through the flush first.
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.flush()) {

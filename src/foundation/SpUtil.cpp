@@ -62,7 +62,11 @@ bool SpUtil::setDataNow(const QString& key, const QVariant& value) {
 }
 
 QCoro::Task<bool> SpUtil::setData(QString key, QVariant value) {
-    co_return setDataNow(key, value);
+    if (value.typeId() != QMetaType::QString) co_return setDataNow(key, value);
+    ensureLoaded();
+    // A long text (a cached configuration) is encoded and written away from the interface thread.
+    QCoro::Task<bool> write = store()->setStringLater(key, value.toString());
+    co_return co_await std::move(write);
 }
 
 QVariant SpUtil::getDynamic(const QString& key, const QVariant& defValue) {

@@ -12,11 +12,12 @@
 
 namespace {
 
-QString requireText(const Json& data, const char* key) {
+// The bytes as received: megabytes of Base64, so no detour through a QString.
+QByteArray requireText(const Json& data, const char* key) {
     auto it = data.find(key);
     if (it == data.end() || !it->is_string())
         throw ProxyNodeController::ConfigError(std::string("config data member missing or not text: ") + key);
-    return toQString(it->get_ref<const std::string&>());
+    return QByteArray::fromStdString(it->get_ref<const std::string&>());
 }
 
 } // namespace
@@ -47,8 +48,8 @@ QCoro::Task<QString> ProxyNodeController::generatorGlobalPerConfigV2() {
         co_return QString();
     }
     if (!response.data.is_object()) throw ConfigError("config data is not an object");
-    const QByteArray encrypted = requireText(response.data, "encrypted").toLatin1();
-    const QByteArray iv = requireText(response.data, "iv").toLatin1();
+    const QByteArray encrypted = requireText(response.data, "encrypted");
+    const QByteArray iv = requireText(response.data, "iv");
     const QByteArray key = AppSettings::configKey().toUtf8();
     // Decrypting and re-encoding a large document costs more than a frame: keep it off the
     // interface thread. (The future is named: see the compiler note in Async.h.)

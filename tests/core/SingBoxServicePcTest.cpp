@@ -11,6 +11,7 @@
 #include "ProxyNodeController.h"
 #include "ServiceRegistry.h"
 #include "SingBoxServicePc.h"
+#include "StartupLog.h"
 #include "TestCipher.h"
 #include "Timing.h"
 
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -396,4 +398,40 @@ TEST(SupervisorLog, EachRunStartsAFreshStartupLog) {
     EXPECT_FALSE(QDir(second->baseDir()).exists());
     delete first;
     delete second;
+}
+
+// A core reporting a flood of connections for a long run: the start-up log keeps the start-up,
+// one drop line and the newest output, and stays within its bound.
+TEST_F(SupervisorTest, ABusyCoreLeavesAStartupLogWithinItsBound) {
+    // The developer log gets every line too; here only the start-up log is looked at.
+    QLoggingCategory::setFilterRules(QStringLiteral("quillnet.info=false"));
+    qputenv("FAKECORE_LOG_LINES_PER_S", "100000");
+    const bool started = await(core->start());
+    qunsetenv("FAKECORE_LOG_LINES_PER_S");
+    ASSERT_TRUE(started);
+    const QByteArray dropped = " bytes of output dropped here";
+    qint64 largest = 0;
+    // Past the bound twice over, so that the drop line of an earlier round must have gone again.
+    const bool overflowed = TestSupport::waitUntil([&] {
+        QFile file(core->logFilePath());
+        largest = std::max(largest, file.size());
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        const QByteArray head = file.read(StartupLog::kHeadBytes + 200);
+        const qsizetype at = head.indexOf(dropped);
+        return at >= 0 && head.mid(at - 20, 20).split(' ').constLast().toLongLong() > 2 * StartupLog::kTailBytes;
+    }, 120000);
+    await(core->stop());
+    // A core busy writing may need the forced end, whose exit is reported a moment later.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return startupLog().right(200).contains(QStringLiteral("Process exited with code ")); }));
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_TRUE(overflowed);
+
+    const QString log = startupLog();
+    EXPECT_LE(largest, StartupLog::kHeadBytes + StartupLog::kTailBytes + 200);
+    EXPECT_LE(QFileInfo(core->logFilePath()).size(), StartupLog::kHeadBytes + StartupLog::kTailBytes + 200);
+    EXPECT_TRUE(log.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral("Service initialized. BaseDir: ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Starting libcore process: ")));
+    EXPECT_EQ(log.count(QString::fromLatin1(dropped)), 1);
+    EXPECT_TRUE(log.trimmed().section(QLatin1Char('\n'), -1).contains(QStringLiteral("Process exited with code ")))
+        << "the newest line: " << log.right(300).toStdString();
 }

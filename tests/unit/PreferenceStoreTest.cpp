@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include <linux/capability.h>
 #include <sys/resource.h>
@@ -203,6 +205,110 @@ TEST(PreferenceStore, KilledWriterNeverLeavesATornFile) {
         lastRound = round;
     }
     EXPECT_GT(lastRound, 0);
+}
+
+namespace {
+
+QString longText(char fill, int kib) { return QString(kib * 1024, QLatin1Char(fill)); }
+
+} // namespace
+
+// Cached configurations are megabytes: they live in files of their own, so the document that
+// every short write replaces stays short, and they come back whole on the next load.
+TEST(PreferenceStore, LongTextsLiveInTheirOwnFilesAndComeBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    const QString cn = longText('c', 300) + QStringLiteral("节点");
+    const QString other = longText('o', 200);
+    {
+        PreferenceStore store(path);
+        store.load();
+        ASSERT_TRUE(store.setString(QStringLiteral("current_config-1-v"), cn));
+        ASSERT_TRUE(await(store.setStringLater(QStringLiteral("current_config-2-v"), other)));
+        ASSERT_TRUE(store.setInt(QStringLiteral("theme_mode"), 1));
+        EXPECT_LT(QFileInfo(path).size(), 1024) << "the document names the long texts, it does not hold them";
+        // A long text replaced by a short one leaves no file behind.
+        ASSERT_TRUE(store.setString(QStringLiteral("current_config-1-v"), longText('n', 100)));
+    }
+    PreferenceStore store(path);
+    store.load();
+    EXPECT_EQ(store.getString(QStringLiteral("current_config-1-v")), longText('n', 100));
+    EXPECT_EQ(store.getString(QStringLiteral("current_config-2-v")), other);
+    EXPECT_EQ(store.getInt(QStringLiteral("theme_mode")), 1);
+    EXPECT_EQ(QDir(path + QStringLiteral(".values")).entryList(QDir::Files).size(), 2);
+    ASSERT_TRUE(store.remove(QStringLiteral("current_config-2-v")));
+    EXPECT_EQ(QDir(path + QStringLiteral(".values")).entryList(QDir::Files).size(), 1);
+}
+
+TEST(PreferenceStore, AnOwnFileThatIsGoneOrNotOursLosesOnlyItsKey) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    QDir().mkpath(path + QStringLiteral(".values"));
+    ASSERT_EQ(writeFile(dir.filePath(QStringLiteral("secret.txt")), "not the store's"), QString());
+    ASSERT_EQ(writeFile(path + QStringLiteral(".values/left-by-a-cut-write.txt"), "orphan"), QString());
+    ASSERT_EQ(writeFile(path, R"({"theme_mode": 1, "current_config-1-v": {"file": "gone.txt"},
+                                  "current_config-2-v": {"file": "../secret.txt"}})"),
+              QString());
+    PreferenceStore store(path);
+    store.load();
+    EXPECT_EQ(store.getInt(QStringLiteral("theme_mode")), 1);
+    EXPECT_FALSE(store.contains(QStringLiteral("current_config-1-v")));
+    EXPECT_FALSE(store.contains(QStringLiteral("current_config-2-v")));
+    EXPECT_TRUE(QDir(path + QStringLiteral(".values")).entryList(QDir::Files).isEmpty()) << "a file nobody names is removed";
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("secret.txt"))));
+}
+
+// A long write runs away from the caller; meanwhile reads serve what is on disk, and the writes
+// end as if they had run one after another in the order they were asked for.
+TEST(PreferenceStore, LongWritesKeepTheirOrderAndMemoryFollowsTheDisk) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    const QString key = QStringLiteral("current_config-2-v");
+    const QString first = longText('1', 400), second = longText('2', 100), third = longText('3', 300);
+
+    struct Case {
+        const char* name;
+        std::function<void(PreferenceStore&)> after; // asked for after a long write of `first`
+        std::optional<QString> expected;            // what memory and disk hold in the end
+    } cases[] = {
+        {"a later long write", [&](PreferenceStore& s) { EXPECT_TRUE(await(s.setStringLater(key, second))); }, second},
+        {"a later short write", [&](PreferenceStore& s) { EXPECT_TRUE(s.setString(key, QStringLiteral("{}"))); }, QStringLiteral("{}")},
+        {"a later removal", [&](PreferenceStore& s) { EXPECT_TRUE(s.remove(key)); }, std::nullopt},
+        {"a later clear", [&](PreferenceStore& s) { EXPECT_TRUE(s.clear()); }, std::nullopt},
+        {"nothing later", [](PreferenceStore&) {}, first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        PreferenceStore store(path);
+        store.load();
+        ASSERT_TRUE(store.setString(key, third));
+        QCoro::Task<bool> pending = store.setStringLater(key, first);
+        EXPECT_EQ(store.getString(key), third) << "memory changes only once the write reached the disk";
+        c.after(store);
+        EXPECT_TRUE(await(std::move(pending)));
+        EXPECT_EQ(store.getString(key), c.expected);
+        PreferenceStore reread(path);
+        reread.load();
+        EXPECT_EQ(reread.getString(key), c.expected);
+        EXPECT_EQ(QDir(path + QStringLiteral(".values")).entryList(QDir::Files).size(), c.expected && c.expected->size() > 1000 ? 1 : 0)
+            << "replaced files are removed";
+    }
+}
+
+TEST(PreferenceStore, ALongWriteThatDoesNotReachTheDiskChangesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    PreferenceStore store(path);
+    store.load();
+    ASSERT_TRUE(store.setString(QStringLiteral("current_config-1-v"), QStringLiteral("{\"old\":1}")));
+    const QByteArray onDisk = readFile(path);
+    // A file where the folder of long texts belongs: nothing can be written there, root or not.
+    ASSERT_EQ(writeFile(path + QStringLiteral(".values"), "in the way"), QString());
+    EXPECT_FALSE(await(store.setStringLater(QStringLiteral("current_config-1-v"), longText('x', 200))));
+    EXPECT_FALSE(store.setString(QStringLiteral("current_config-1-v"), longText('y', 200)));
+    EXPECT_EQ(store.getString(QStringLiteral("current_config-1-v")), QStringLiteral("{\"old\":1}"));
+    EXPECT_EQ(readFile(path), onDisk);
 }
 
 TEST(SpUtil, DefaultsOfAFreshStore) {

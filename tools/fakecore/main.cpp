@@ -129,6 +129,24 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // Busy traffic as a core at info level reports it: two lines per connection, spread evenly
+    // over each second, every line its own write.
+    const int linesPerSecond = envInt("FAKECORE_LOG_LINES_PER_S", 0);
+    if (linesPerSecond > 0) {
+        auto* chatter = new QTimer(&app);
+        chatter->setTimerType(Qt::PreciseTimer);
+        chatter->setInterval(std::max(1, 2000 / linesPerSecond));
+        const int pairsPerTick = std::max(1, linesPerSecond * chatter->interval() / 2000);
+        QObject::connect(chatter, &QTimer::timeout, &app, [&inbound, pairsPerTick] {
+            static quint32 connection = 0;
+            for (int i = 0; i < pairsPerTick; ++i, ++connection) {
+                CoreLog::info(inbound.logPrefix() + QStringLiteral("inbound connection from 127.0.0.1:%1").arg(20000 + connection % 40000));
+                CoreLog::info(inbound.logPrefix() + QStringLiteral("inbound connection to site%1.example.com:443").arg(connection % 500));
+            }
+        });
+        chatter->start();
+    }
+
     const int exitAfter = envInt("FAKECORE_EXIT_AFTER_MS", -1);
     if (exitAfter >= 0) {
         const int code = envInt("FAKECORE_EXIT_CODE", 1);
