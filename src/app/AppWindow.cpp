@@ -1,7 +1,10 @@
 #include "AppWindow.h"
 
 #include "AppVisibility.h"
+#include "Dialogs.h"
 #include "Logger.h"
+#include "MineModalDialog.h"
+#include "Navigator.h"
 #include "ScreenTable.h"
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
@@ -60,6 +63,7 @@ QCoro::Task<> AppWindow::setWindow() {
         m_window->setPosition(frame.topLeft());
     }
     ServiceRegistry::find<AppVisibility>()->track(m_window);
+    followHomeCovers();
     // Start-up timing for the window benchmark: the first frame on screen, and the first with
     // the root view in it.
     QObject::connect(m_window, &QQuickWindow::frameSwapped, this, [this] {
@@ -93,6 +97,21 @@ void AppWindow::showApp() {
 
 void AppWindow::hideApp() {
     if (m_window) m_window->hide();
+}
+
+// The home page is covered while a page or the account sheet is on top of it.
+void AppWindow::followHomeCovers() {
+    auto* navigator = ServiceRegistry::find<Navigator>();
+    auto* sheet = ServiceRegistry::find<MineModalDialog>();
+    auto* dialogs = ServiceRegistry::find<Dialogs>();
+    const auto follow = [navigator, sheet, dialogs] {
+        ServiceRegistry::find<AppVisibility>()->setCovers(!navigator->pages().isEmpty() || sheet->isOpen(),
+                                                          !dialogs->openKinds().isEmpty());
+    };
+    connect(navigator, &Navigator::pagesChanged, this, follow);
+    connect(sheet, &MineModalDialog::openChanged, this, follow);
+    connect(dialogs, &Dialogs::openKindsChanged, this, follow);
+    follow();
 }
 
 void AppWindow::toggleAppVisibility() {

@@ -38,6 +38,7 @@ public:
     void exitApp() override;
 
 private:
+    void followHomeCovers();
     QQmlApplicationEngine m_engine;
     QPointer<QQuickWindow> m_window;
     bool m_firstFrameLogged = false;

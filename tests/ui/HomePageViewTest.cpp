@@ -1,9 +1,11 @@
+#include "AboutPage.h"
 #include "AppNotificationController.h"
 #include "AppStatsController.h"
 #include "AppVisibility.h"
 #include "AppWindow.h"
 #include "Dialogs.h"
 #include "GlobalService.h"
+#include "MineModalDialog.h"
 #include "Navigator.h"
 #include "NotificationDialogs.h"
 #include "Overlay.h"
@@ -56,6 +58,38 @@ TEST_F(HomePageView, TheDecorationStandsStillWhileTheWindowIsHidden) {
     window.showApp();
     EXPECT_TRUE(ServiceRegistry::find<AppVisibility>()->active());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return ambient() != hidden; }, 1000)) << "moves again once shown";
+}
+
+// Covered by a page or the account sheet, the home picture cannot be seen: it stands still as
+// if the window were hidden, and moves again once the home page is on top.
+TEST_F(HomePageView, TheDecorationStandsStillWhileAPageOrTheSheetCoversIt) {
+    QObject* decoration = item("homeDecoration")->property("item").value<QObject*>();
+    ASSERT_NE(decoration, nullptr);
+    const auto ambient = [decoration] { return decoration->property("ambient").toDouble(); };
+    auto* picture = ServiceRegistry::find<AppVisibility>();
+    const auto standsStill = [&] {
+        const double before = ambient();
+        TestSupport::spin(5 * AppVisibility::kPictureFrameMs);
+        return ambient() == before;
+    };
+    const auto movesAgain = [&] {
+        const double before = ambient();
+        return TestSupport::waitUntil([&] { return ambient() != before; }, 1000);
+    };
+
+    ServiceRegistry::find<Navigator>()->push(AboutPage::kPageName);
+    EXPECT_FALSE(picture->homeSeen());
+    EXPECT_TRUE(picture->active());
+    EXPECT_TRUE(standsStill()) << "covered by a page";
+    ServiceRegistry::find<Navigator>()->pop();
+    EXPECT_TRUE(picture->homeSeen());
+    EXPECT_TRUE(movesAgain()) << "the page closed";
+
+    MineModalDialog::show();
+    EXPECT_FALSE(picture->homeSeen());
+    EXPECT_TRUE(standsStill()) << "covered by the account sheet";
+    ServiceRegistry::find<MineModalDialog>()->close();
+    EXPECT_TRUE(movesAgain()) << "the sheet closed";
 }
 
 TEST_F(HomePageView, ShowsSpeedsAndTheAutomaticChoice) {

@@ -19,6 +19,15 @@ void AppVisibility::track(QWindow* window) {
     update();
 }
 
+void AppVisibility::setCovers(bool homeCovered, bool dialogShown) {
+    if (homeCovered == m_homeCovered && dialogShown == m_dialogShown) return;
+    const bool homeWasSeen = homeSeen();
+    m_homeCovered = homeCovered;
+    m_dialogShown = dialogShown;
+    followSight();
+    if (homeSeen() != homeWasSeen) Q_EMIT homeSeenChanged();
+}
+
 void AppVisibility::update() {
     bool active = true;
     if (m_window) {
@@ -26,13 +35,18 @@ void AppVisibility::update() {
         active = v != QWindow::Hidden && v != QWindow::Minimized;
     }
     if (active == m_active) return;
+    const bool homeWasSeen = homeSeen();
     m_active = active;
-    if (active) {
-        m_pictureTick.start();
-    } else {
-        m_pictureTick.stop();
-    }
+    followSight();
     Q_EMIT activeChanged();
+    if (homeSeen() != homeWasSeen) Q_EMIT homeSeenChanged();
+}
+
+void AppVisibility::followSight() {
+    const bool pictureSeen = m_active && (!m_homeCovered || m_dialogShown);
+    if (pictureSeen == m_pictureTick.isActive()) return;
+    if (pictureSeen) m_pictureTick.start();
+    else m_pictureTick.stop();
 }
 
 void AppVisibility::tick() {

@@ -20,11 +20,15 @@ class QWindow;
 // the whole window, so slow ornaments at the display's full rate would cost a large share of a
 // core, and a window hidden in the tray or minimised costs nothing at all. Short feedback
 // animations (a press, a spinner) keep the display's rate and bind `running` to `active`.
+// The home page's own motion binds to `homeSeen` instead: while a page or the account sheet
+// covers the home page, its picture cannot be seen and the clock stands still too, unless a
+// dialog (whose ornaments run on the same clock) is showing.
 class AppVisibility : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool active READ active NOTIFY activeChanged)
+    Q_PROPERTY(bool homeSeen READ homeSeen NOTIFY homeSeenChanged)
     Q_PROPERTY(double pictureClock READ pictureClock NOTIFY pictureClockChanged)
     // The home page's shared clocks: ambient (8 s, 0 → 1) and the pulse (6 s, breathing
     // 1.0 → 1.1 → 1.0). The pulse moves in 200 ms steps: it drives large glows, and its steps
@@ -45,6 +49,9 @@ public:
     // so view logic runs the same in tests that have no window.
     void track(QWindow* window);
     bool active() const { return m_active; }
+    // What covers the home page: a page or the account sheet, and whether a dialog is showing.
+    void setCovers(bool homeCovered, bool dialogShown);
+    bool homeSeen() const { return m_active && !m_homeCovered; }
     // Milliseconds since the clock was made; stands still while the window cannot be seen.
     double pictureClock() const { return m_clock; }
     double ambient() const;
@@ -52,16 +59,20 @@ public:
 
 Q_SIGNALS:
     void activeChanged();
+    void homeSeenChanged();
     void pictureClockChanged();
     void pulseChanged();
 
 private:
     void update();
+    void followSight();
     void tick();
 
     QPointer<QWindow> m_window;
     QMetaObject::Connection m_connection;
     bool m_active = true;
+    bool m_homeCovered = false;
+    bool m_dialogShown = false;
     QTimer m_pictureTick;
     QElapsedTimer m_since;
     double m_clock = 0;

@@ -35,7 +35,7 @@ ConnectionBtn::ConnectionBtn(QObject* parent) : QObject(parent) {
     m_shimmerSweep.setSingleShot(true);
     m_shimmerSweep.setInterval(Timing::scaled(kShimmerSweep));
     connect(&m_shimmerSweep, &QTimer::timeout, this, &ConnectionBtn::endShimmer);
-    connect(ServiceRegistry::find<AppVisibility>(), &AppVisibility::activeChanged, this, &ConnectionBtn::onVisibilityChanged);
+    connect(ServiceRegistry::find<AppVisibility>(), &AppVisibility::homeSeenChanged, this, &ConnectionBtn::onVisibilityChanged);
     _startShimmerAnimation();
 }
 
@@ -233,18 +233,18 @@ QCoro::Task<> ConnectionBtn::stopVpn() {
 }
 
 // Idle shimmer: a first sweep shortly after the button appears, then one every few seconds,
-// only while disconnected and only while the window can be seen.
+// only while disconnected and only while the home page can be seen.
 void ConnectionBtn::_startShimmerAnimation() {
     QTimer::singleShot(Timing::scaled(kShimmerFirst), this, [this] {
         m_shimmerFirstDone = true;
         playShimmer();
-        if (ServiceRegistry::find<AppVisibility>()->active()) m_shimmerTick.start();
+        if (ServiceRegistry::find<AppVisibility>()->homeSeen()) m_shimmerTick.start();
     });
 }
 
 void ConnectionBtn::playShimmer() {
     if (m_shimmerPlaying) return; // a sweep under way runs to its end
-    if (!ServiceRegistry::find<AppVisibility>()->active() || status() != ConnectionStatus::Stopped) return;
+    if (!ServiceRegistry::find<AppVisibility>()->homeSeen() || status() != ConnectionStatus::Stopped) return;
     m_shimmerPlaying = true;
     m_shimmerSweep.start();
     // The band moves on the picture clock, so it stands still with the rest of the picture.
@@ -265,7 +265,7 @@ void ConnectionBtn::endShimmer() {
 }
 
 void ConnectionBtn::onVisibilityChanged() {
-    if (ServiceRegistry::find<AppVisibility>()->active()) {
+    if (ServiceRegistry::find<AppVisibility>()->homeSeen()) {
         // Only once the first sweep has had its turn does the periodic timer run.
         if (m_shimmerFirstDone) m_shimmerTick.start();
     } else {

@@ -10,7 +10,7 @@ Item {
     height: 300
 
     readonly property alias controller: ctl
-    readonly property bool seen: AppVisibility.active
+    readonly property bool seen: AppVisibility.homeSeen
     readonly property int kind: ctl.iconKind
     readonly property bool idle: kind === ConnectionBtn.IdleIcon
     readonly property bool connected: kind === ConnectionBtn.ConnectedIcon
