@@ -45,6 +45,11 @@ measure() {
     wait_for "grep -q 'first home frame' '$WORK/client.log'" 60
     client_frame=$(first_frame_ms "$WORK/client.log" "window: first frame" "$launch")
     client_home=$(first_frame_ms "$WORK/client.log" "first home frame" "$launch")
+    # A fresh installation asks for consent over the home page; the figures are the home page's.
+    wait_for "ask visible consentAccept | grep -q true" 30
+    sleep 0.5 # its entrance
+    ask click consentAccept >/dev/null
+    wait_for "ask visible consentAccept | grep -q missing" 10
     sleep 5
     client_rss=$(rss_kb $client)
     cpu_idle=$(cpu_share $client 10)
