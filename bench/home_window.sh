@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The client's window against a bare frameless Qt Quick window with one animated disc, both on
-# the same virtual display and renderer: start to first frame, memory after 5 s, CPU share over
-# 10 s (visible and disconnected, visible and connected, hidden, minimised), and the time from
-# the connect click to "Started" against the stand-ins. Runs once per scene graph renderer: the
+# The client's window against a bare frameless Qt Quick window (one animated disc and a line of
+# Chinese text under a QApplication), both on the same virtual display and renderer: start to
+# first frame, memory after 5 s, CPU share over 10 s (visible and disconnected, on the node page
+# once its list stands still, visible and connected, hidden, minimised), and the time from the
+# connect click to "Started" against the stand-ins. Runs once per scene graph renderer: the
 # software one the client picks on a machine without a graphics card, and OpenGL (here drawn by
 # Mesa on the processor). Prints figures; asserts nothing.
 # Usage: home_window.sh BUILD_DIR
@@ -54,6 +55,15 @@ measure() {
     client_rss=$(rss_kb $client)
     cpu_idle=$(cpu_share $client 10)
 
+    # The node page, once its list has arrived and its entrance is over.
+    ask click proxyNodeView >/dev/null
+    wait_for "ask visible nodeList | grep -q true" 30
+    sleep 3
+    cpu_nodes=$(cpu_share $client 10)
+    ask click headerBack >/dev/null
+    wait_for "ask visible connectButton | grep -q true" 10
+    sleep 1
+
     # Connected.
     wait_for "curl -sf '$ORIGIN/__test/requests' | grep -q '/v1/auth/user'" 30
     click=$(date +%s%3N)
@@ -80,6 +90,7 @@ measure() {
     row "start to first home-page frame (ms)" "-" "$client_home"
     row "memory after 5 s (VmRSS, MiB)" "$((bare_rss / 1024))" "$((client_rss / 1024))" "$(ratio "$client_rss" "$bare_rss")"
     row "CPU, visible, disconnected (% of a core)" "$bare_cpu" "$cpu_idle" "$(ratio "$cpu_idle" "$bare_cpu")"
+    row "CPU, node page, nothing moving (% of a core)" "-" "$cpu_nodes"
     row "CPU, visible, connected (% of a core)" "-" "$cpu_connected" "$(ratio "$cpu_connected" "$bare_cpu")"
     row "CPU, hidden (% of a core)" "-" "$cpu_hidden"
     row "CPU, minimised (% of a core)" "-" "$cpu_minimized"

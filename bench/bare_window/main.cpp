@@ -1,7 +1,8 @@
 // The yardstick for the window benchmark: a bare frameless 450x730 Qt Quick window with one
-// animated disc, nothing else. Prints the moment of its first frame like the client does.
+// animated disc and one line of Chinese text, under the same kind of application object as the
+// client, nothing else. Prints the moment of its first frame like the client does.
 #include <QDateTime>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
@@ -17,11 +18,16 @@ Window {
         anchors.centerIn: parent
         NumberAnimation on scale { from: 0.8; to: 1.2; duration: 1400; loops: Animation.Infinite }
     }
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 560; color: "white"; font.pixelSize: 14
+        text: "未连接，点击按钮开始连接"
+    }
 }
 )";
 
 int main(int argc, char* argv[]) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QQmlApplicationEngine engine;
     engine.loadData(kQml);
     if (engine.rootObjects().isEmpty()) return 1;
@@ -32,5 +38,5 @@ int main(int argc, char* argv[]) {
         seen = true;
         std::fprintf(stderr, "window: first frame at %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
     });
-    return QGuiApplication::exec();
+    return QApplication::exec();
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Quillnet
 
 // The root view: the page stack with the home page at the bottom, the loading overlay and the
@@ -15,11 +14,12 @@ Item {
         color: Colors.themePageBackground
     }
 
-    StackView {
+    PageStack {
         id: stack
         objectName: "pageStack"
         anchors.fill: parent
-        initialItem: HomePageView {}
+
+        HomePageView {}
 
         Connections {
             target: Navigator

@@ -7,7 +7,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QQuickWindow>
 #include <QSvgRenderer>
 
 namespace {
@@ -43,7 +42,7 @@ QCache<QString, QImage>& cache() {
 }
 } // namespace
 
-ImageMark::ImageMark(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+ImageMark::ImageMark(QQuickItem* parent) : PictureItem(parent) {}
 
 QImage ImageMark::render(const QUrl& source, const QUrl& fallback, QSize size, const QColor& tint, bool circle) {
     if (size.isEmpty() || source.isEmpty()) return {};
@@ -112,22 +111,4 @@ void ImageMark::setCircle(bool circle) {
     refresh();
 }
 
-void ImageMark::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) refresh();
-}
-
-void ImageMark::refresh() {
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels = (size() * dpr).toSize();
-    const bool wasReady = ready();
-    m_image = render(m_source, m_fallback, pixels, m_tint, m_circle);
-    if (wasReady != ready()) Q_EMIT readyChanged();
-    update();
-}
-
-void ImageMark::paint(QPainter* painter) {
-    if (m_image.isNull()) return;
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(boundingRect(), m_image);
-}
+QImage ImageMark::renderPicture(QSize pixels) const { return render(m_source, m_fallback, pixels, m_tint, m_circle); }

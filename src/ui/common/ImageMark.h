@@ -1,16 +1,16 @@
 #pragma once
 
+#include "PictureItem.h"
+
 #include <QColor>
-#include <QImage>
-#include <QQuickPaintedItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-// A picture drawn once into the item's texture: optionally tinted with one colour (for the
-// one-colour artwork, drawn white) and optionally clipped to a circle (flags, avatars). It
-// needs no shader, so it looks the same under every scene-graph backend and costs nothing per
+// A picture rendered once at the item's size into its texture: optionally tinted with one colour
+// (for the one-colour artwork, drawn white) and optionally clipped to a circle (flags, avatars).
+// It needs no shader, so it looks the same under every scene-graph backend and costs nothing per
 // frame. SVG sources are rendered at the item's size; a missing source shows `fallback`.
-class ImageMark : public QQuickPaintedItem {
+class ImageMark : public PictureItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
@@ -29,9 +29,7 @@ public:
     void setTint(const QColor& color);
     bool circle() const { return m_circle; }
     void setCircle(bool circle);
-    bool ready() const { return !m_image.isNull(); }
-
-    void paint(QPainter* painter) override;
+    bool ready() const { return hasPicture(); }
 
     // The picture as it will be drawn, at `size` device pixels (tests, and the cache).
     static QImage render(const QUrl& source, const QUrl& fallback, QSize size, const QColor& tint, bool circle);
@@ -43,14 +41,12 @@ Q_SIGNALS:
     void readyChanged();
 
 protected:
-    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    QImage renderPicture(QSize pixels) const override;
+    void hasPictureChanged() override { Q_EMIT readyChanged(); }
 
 private:
-    void refresh();
-
     QUrl m_source;
     QUrl m_fallback;
     QColor m_tint;
     bool m_circle = false;
-    QImage m_image;
 };

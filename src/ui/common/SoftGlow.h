@@ -1,13 +1,14 @@
 #pragma once
 
+#include "PictureItem.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // A soft round glow: a disc that fades from `color` at its centre to nothing at its edge.
-// Painted once into the item's texture and repainted only when its size or colour changes, so
-// breathing it with a transform or opacity costs a texture draw, not a gradient per frame.
-class SoftGlow : public QQuickPaintedItem {
+// Rendered once into the item's texture and again only when its size or colour changes, so
+// breathing it with opacity costs a texture draw, not a gradient per frame.
+class SoftGlow : public PictureItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
@@ -20,11 +21,12 @@ public:
     qreal strength() const { return m_strength; }
     void setStrength(qreal strength);
 
-    void paint(QPainter* painter) override;
-
 Q_SIGNALS:
     void colorChanged();
     void strengthChanged();
+
+protected:
+    QImage renderPicture(QSize pixels) const override;
 
 private:
     QColor m_color = QColor(0x49, 0xBB, 0xD3);

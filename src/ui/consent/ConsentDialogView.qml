@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Quillnet
 
 // The first-run consent: what the privacy policy covers, links to both documents, and the

@@ -83,25 +83,13 @@ Item {
             color: root.kind === ConnectionBtn.StoppingSpinner ? Colors.warningColor : Colors.priColor
         }
 
-        // 2. The idle shimmer: a bright diagonal band across the round face. A circle turned by
-        // 45° stays a circle, so its horizontal gradient becomes a diagonal band for free.
-        Rectangle {
-            id: shimmer
-            readonly property real centre: 0.5 + ctl.shimmerSweep * 0.42
-            readonly property real half: 0.2
-            function alphaAt(x) { return 0.38 * Math.max(0, 1 - Math.abs(x - centre) / half) }
-            function clamp(x) { return Math.min(1, Math.max(0, x)) }
-
+        // 2. The idle shimmer: a bright diagonal band across the round face.
+        ShimmerDisc {
             anchors.fill: parent
-            radius: width / 2
-            rotation: 45
             visible: ctl.showShimmer && ctl.shimmerPlaying && root.seen
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: shimmer.clamp(shimmer.centre - shimmer.half); color: Qt.rgba(1, 1, 1, shimmer.alphaAt(shimmer.clamp(shimmer.centre - shimmer.half))) }
-                GradientStop { position: shimmer.clamp(shimmer.centre); color: Qt.rgba(1, 1, 1, shimmer.alphaAt(shimmer.clamp(shimmer.centre))) }
-                GradientStop { position: shimmer.clamp(shimmer.centre + shimmer.half); color: Qt.rgba(1, 1, 1, shimmer.alphaAt(shimmer.clamp(shimmer.centre + shimmer.half))) }
-            }
+            position: 0.5 + ctl.shimmerSweep * 0.42
+            halfWidth: 0.2
+            peak: 0.38
         }
 
         // 3. The button itself: always enabled; a press runs one activation.

@@ -1,44 +1,20 @@
 import QtQuick
-import QtQuick.Shapes
 import Quillnet
 
-// The home page background. Light theme: the plain page colour. Dark theme: a deep diagonal
-// gradient with four quiet decoration layers (light streaks, breathing dots, lights flowing
-// along an S-curve, breathing glows). The layers show no state; they exist only in the dark
-// theme and only move while the window can be seen (they run on the picture clock).
+// The home page background. Light theme: the plain page colour. Dark theme: a deep top-to-bottom
+// gradient with four quiet decoration layers (light streaks, breathing dots, lights flowing along
+// an S-curve, breathing glows). The layers show no state; they exist only in the dark theme and
+// only move while the window can be seen (they run on the picture clock). Nothing here is a path
+// item: under the software renderer one would repaint the whole window on every frame.
 Item {
     id: root
     readonly property bool dark: Colors.isDark
 
-    // The window's rounded face.
-    Shape {
+    WindowFace {
         anchors.fill: parent
-        ShapePath {
-            id: face
-            readonly property real r: 14
-            readonly property real w: root.width
-            readonly property real h: root.height
-            strokeWidth: -1
-            fillColor: root.dark ? "transparent" : Colors.themePageBackground
-            fillGradient: root.dark ? darkGradient : null
-            startX: r; startY: 0
-            PathLine { x: face.w - face.r; y: 0 }
-            PathArc { x: face.w; y: face.r; radiusX: face.r; radiusY: face.r }
-            PathLine { x: face.w; y: face.h - face.r }
-            PathArc { x: face.w - face.r; y: face.h; radiusX: face.r; radiusY: face.r }
-            PathLine { x: face.r; y: face.h }
-            PathArc { x: 0; y: face.h - face.r; radiusX: face.r; radiusY: face.r }
-            PathLine { x: 0; y: face.r }
-            PathArc { x: face.r; y: 0; radiusX: face.r; radiusY: face.r }
-        }
-        LinearGradient {
-            id: darkGradient
-            x1: 0; y1: 0
-            x2: root.width; y2: root.height
-            GradientStop { position: 0.0; color: "#0B1224" }
-            GradientStop { position: 0.5; color: "#0A0E1A" }
-            GradientStop { position: 1.0; color: "#101A33" }
-        }
+        topColor: root.dark ? "#0B1224" : Colors.themePageBackground
+        middleColor: root.dark ? "#0A0E1A" : Colors.themePageBackground
+        bottomColor: root.dark ? "#101A33" : Colors.themePageBackground
     }
 
     Loader {
@@ -58,7 +34,8 @@ Item {
             readonly property real ambient: AppVisibility.ambient
             readonly property real pulse: AppVisibility.pulse
 
-            // Glows: three soft discs breathing with the pulse.
+            // Glows: three soft discs breathing with the pulse. They breathe in brightness, not
+            // size: a scaled picture is resampled wherever anything moves over it.
             Repeater {
                 model: [
                     { x: 0.5, y: 0.45, size: 360, color: "#49BBD3", strength: 0.42 },
@@ -73,7 +50,7 @@ Item {
                     height: modelData.size
                     color: modelData.color
                     strength: modelData.strength
-                    scale: deco.pulse
+                    opacity: 0.75 + 2.5 * (deco.pulse - 1.0)
                 }
             }
 
@@ -123,21 +100,6 @@ Item {
                     x: 0.98 * deco.w; y: 0.80 * deco.h
                     control1X: 1.12 * deco.w; control1Y: 0.28 * deco.h
                     control2X: -0.12 * deco.w; control2Y: 0.72 * deco.h
-                }
-            }
-            Shape {
-                anchors.fill: parent
-                opacity: 0.10
-                ShapePath {
-                    strokeColor: "#49BBD3"
-                    strokeWidth: 1
-                    fillColor: "transparent"
-                    startX: sCurve.startX; startY: sCurve.startY
-                    PathCubic {
-                        x: 0.98 * deco.w; y: 0.80 * deco.h
-                        control1X: 1.12 * deco.w; control1Y: 0.28 * deco.h
-                        control2X: -0.12 * deco.w; control2Y: 0.72 * deco.h
-                    }
                 }
             }
             Repeater {

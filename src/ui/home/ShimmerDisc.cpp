@@ -1,0 +1,45 @@
+#include "ShimmerDisc.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+ShimmerDisc::ShimmerDisc(QQuickItem* parent) : PictureItem(parent) {}
+
+void ShimmerDisc::change(qreal& member, qreal value) {
+    if (qFuzzyCompare(member, value)) return;
+    member = value;
+    if (isVisible()) refresh();
+    Q_EMIT positionChanged();
+}
+
+void ShimmerDisc::setPosition(qreal position) { change(m_position, position); }
+void ShimmerDisc::setHalfWidth(qreal halfWidth) { change(m_halfWidth, halfWidth); }
+void ShimmerDisc::setPeak(qreal peak) { change(m_peak, peak); }
+
+QImage ShimmerDisc::renderPicture(QSize pixels) const {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (m_halfWidth <= 0 || m_position + m_halfWidth <= 0 || m_position - m_halfWidth >= 1) return image;
+    const QRectF face{QPointF(), QSizeF(pixels)};
+    // The gradient runs along the diagonal over the face's width, centred on the face.
+    const qreal half = face.width() / 2 / std::sqrt(2.0);
+    const QPointF along(half, half);
+    QLinearGradient gradient(face.center() - along, face.center() + along);
+    const auto white = [this](qreal at) {
+        const qreal alpha = m_peak * std::max(0.0, 1 - std::abs(at - m_position) / m_halfWidth);
+        return QColor::fromRgbF(1, 1, 1, float(std::clamp(alpha, 0.0, 1.0)));
+    };
+    for (qreal at : {m_position - m_halfWidth, m_position, m_position + m_halfWidth}) {
+        const qreal stop = std::clamp(at, 0.0, 1.0);
+        gradient.setColorAt(stop, white(stop));
+    }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(face);
+    return image;
+}
