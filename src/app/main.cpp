@@ -9,9 +9,20 @@
 #include <QQuickStyle>
 #include <QStandardPaths>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Q_IMPORT_QML_PLUGIN(QuillnetPlugin)
 
 int main(int argc, char* argv[]) {
+#ifdef __GLIBC__
+    // Pictures are decoded at full size and then scaled down, and replies arrive in large
+    // buffers. A fixed threshold keeps such short-lived blocks in mappings of their own that go
+    // back to the system when freed; glibc's sliding threshold would move them into the heap
+    // after the first one, where they stay resident.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     const bool selfTest = argc > 1 && qstrcmp(argv[1], "--self-test") == 0;
     if (selfTest) qputenv("QT_QPA_PLATFORM", "offscreen");
 

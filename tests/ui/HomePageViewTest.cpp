@@ -17,6 +17,7 @@
 #include "ThemeManager.h"
 
 #include <QLoggingCategory>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQuickItem>
 #include <QTest>
 
@@ -27,7 +28,53 @@ using TestSupport::await;
 namespace {
 // The home page inside the real root view.
 class HomePageView : public RootViewFixture {};
+
+// Every QML document the engine asks for, in order.
+class DocumentLog : public QQmlAbstractUrlInterceptor {
+public:
+    QUrl intercept(const QUrl& url, DataType type) override {
+        if (type == QmlFile) documents << url.toString();
+        return url;
+    }
+    QStringList documents;
+};
+
+// The engine's requests are recorded from the window's creation on.
+class HomePageStart : public RootViewFixture {
+protected:
+    void SetUp() override {
+        window.engine()->addUrlInterceptor(&log);
+        RootViewFixture::SetUp();
+    }
+    void TearDown() override {
+        RootViewFixture::TearDown();
+        window.engine()->removeUrlInterceptor(&log);
+    }
+    DocumentLog log;
+};
 } // namespace
+
+// Start-up pays for the home page only: no other screen, sheet or dialog is compiled, and no
+// controls module is loaded, until the user opens something.
+TEST_F(HomePageStart, LoadsNothingButTheHomePage) {
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return window.window()->isExposed(); }));
+    TestSupport::spin(200); // its first frames
+    EXPECT_TRUE(log.documents.contains(QStringLiteral("qrc:/Quillnet/ui/home/HomePageView.qml"))) << log.documents.join('\n').toStdString();
+    const QStringList elsewhere = {QStringLiteral("/ui/account/"), QStringLiteral("/ui/agreement/"), QStringLiteral("/ui/change_proxy/"),
+                                   QStringLiteral("/ui/consent/"), QStringLiteral("/ui/devices/"), QStringLiteral("/ui/help/"),
+                                   QStringLiteral("/ui/log/"), QStringLiteral("/ui/login/"), QStringLiteral("/ui/about/"),
+                                   QStringLiteral("/ui/region/"), QStringLiteral("/ui/settings/"), QStringLiteral("View.qml"),
+                                   QStringLiteral("QtQuick/Controls")};
+    for (const QString& document : log.documents) {
+        if (document.endsWith(QLatin1String("/DialogHost.qml")) || document.contains(QLatin1String("/ui/home/"))) continue;
+        for (const QString& part : elsewhere)
+            EXPECT_FALSE(document.contains(part)) << document.toStdString() << " was loaded at start";
+    }
+
+    ServiceRegistry::find<Navigator>()->push(AboutPage::kPageName);
+    EXPECT_TRUE(TestSupport::waitUntil([this] { return item("aboutPage") != nullptr; }));
+    EXPECT_TRUE(log.documents.contains(QStringLiteral("qrc:/Quillnet/ui/about/AboutPageView.qml"))) << "the log sees pages once opened";
+}
 
 TEST_F(HomePageView, DecorationExistsOnlyInTheDarkTheme) {
     auto* decoration = item("homeDecoration");

@@ -6,8 +6,8 @@
 PictureItem::PictureItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
 
 void PictureItem::refresh() {
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels = (size() * dpr).toSize();
+    if (!window()) return; // rendered once it is shown somewhere, at that window's pixel ratio
+    const QSize pixels = (size() * window()->effectiveDevicePixelRatio()).toSize();
     const bool had = hasPicture();
     m_picture = pixels.isEmpty() ? QImage() : renderPicture(pixels);
     m_pictureChanged = true;
