@@ -55,17 +55,24 @@ measure() {
     client_rss=$(rss_kb $client)
     cpu_idle=$(cpu_share $client 10)
 
-    # The node page, once its list has arrived and its entrance is over.
+    # The node page with a region chosen, once the switch is done and the page stands still
+    # (while "automatic" is chosen its ring keeps expanding, by design). Choosing connects;
+    # the connection is ended again before the figures below.
+    wait_for "curl -sf '$ORIGIN/__test/requests' | grep -q '/v1/auth/user'" 30
     ask click proxyNodeView >/dev/null
-    wait_for "ask visible nodeList | grep -q true" 30
-    sleep 3
+    wait_for "ask visible premiumNodeItem_US | grep -q true" 30
+    sleep 1
+    ask click premiumNodeItem_US >/dev/null
+    wait_for "ask status | grep -qx Started" 60
+    sleep 4
     cpu_nodes=$(cpu_share $client 10)
     ask click headerBack >/dev/null
     wait_for "ask visible connectButton | grep -q true" 10
-    sleep 1
+    ask click connectButton >/dev/null
+    wait_for "ask status | grep -qx Stopped" 30
+    sleep 2
 
     # Connected.
-    wait_for "curl -sf '$ORIGIN/__test/requests' | grep -q '/v1/auth/user'" 30
     click=$(date +%s%3N)
     ask click connectButton >/dev/null
     wait_for "ask status | grep -qx Started" 60
@@ -90,7 +97,7 @@ measure() {
     row "start to first home-page frame (ms)" "-" "$client_home"
     row "memory after 5 s (VmRSS, MiB)" "$((bare_rss / 1024))" "$((client_rss / 1024))" "$(ratio "$client_rss" "$bare_rss")"
     row "CPU, visible, disconnected (% of a core)" "$bare_cpu" "$cpu_idle" "$(ratio "$cpu_idle" "$bare_cpu")"
-    row "CPU, node page, nothing moving (% of a core)" "-" "$cpu_nodes"
+    row "CPU, node page, region chosen, still (% of a core)" "-" "$cpu_nodes"
     row "CPU, visible, connected (% of a core)" "-" "$cpu_connected" "$(ratio "$cpu_connected" "$bare_cpu")"
     row "CPU, hidden (% of a core)" "-" "$cpu_hidden"
     row "CPU, minimised (% of a core)" "-" "$cpu_minimized"
