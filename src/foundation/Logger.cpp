@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcQuillnet, "quillnet")
 
@@ -21,6 +22,10 @@ struct LogState {
     QString path;
     QFile file;
 };
+
+// The open batches of this thread and the lines they hold back.
+thread_local int t_batchDepth = 0;
+thread_local QByteArray t_batched;
 
 LogState& state() {
     static LogState s;
@@ -51,6 +56,16 @@ void rotateIfNeeded(LogState& s) {
     s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
 }
 
+// With the lock held.
+void writeOut(LogState& s, const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    if (s.file.isOpen()) {
+        s.file.write(bytes);
+        s.file.flush();
+        rotateIfNeeded(s);
+    }
+}
+
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     LogState& s = state();
     QMutexLocker lock(&s.mutex);
@@ -59,13 +74,12 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
                              .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
                                   QString::fromLatin1(levelName(type)), category,
                                   maskLocked(message, s.secrets));
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-    if (s.file.isOpen()) {
-        s.file.write(bytes);
-        s.file.flush();
-        rotateIfNeeded(s);
+    if (t_batchDepth > 0 && type != QtFatalMsg) {
+        t_batched += line.toUtf8();
+        return;
     }
+    // What the batch holds goes first: the lines keep their order.
+    writeOut(s, std::exchange(t_batched, {}) + line.toUtf8());
     if (type == QtFatalMsg) std::abort();
 }
 
@@ -101,6 +115,15 @@ void registerSecret(const QString& secret) {
     if (secret.size() < 8) return; // short values would mask ordinary words
     QMutexLocker lock(&state().mutex);
     state().secrets.insert(secret);
+}
+
+Batch::Batch() { ++t_batchDepth; }
+
+Batch::~Batch() {
+    if (--t_batchDepth > 0 || t_batched.isEmpty()) return;
+    LogState& s = state();
+    QMutexLocker lock(&s.mutex);
+    writeOut(s, std::exchange(t_batched, {}));
 }
 
 QString mask(QString line) {
