@@ -21,7 +21,21 @@ struct LogState {
     QSet<QString> secrets;
     QString path;
     QFile file;
+    // The local time of the last line, kept for the lines of the same millisecond: a batch of
+    // lines is logged within one, and each conversion to local time looks at the time zone file.
+    qint64 stampedMs = -1;
+    QString stamp;
 };
+
+// With the lock held.
+const QString& stampNow(LogState& s) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now != s.stampedMs) {
+        s.stampedMs = now;
+        s.stamp = QDateTime::fromMSecsSinceEpoch(now).toString(Qt::ISODateWithMs);
+    }
+    return s.stamp;
+}
 
 // The open batches of this thread and the lines they hold back.
 thread_local int t_batchDepth = 0;
@@ -71,7 +85,7 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
     QMutexLocker lock(&s.mutex);
     const QString category = QString::fromLatin1(context.category ? context.category : "default");
     const QString line = QStringLiteral("%1 %2 [%3] %4\n")
-                             .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
+                             .arg(stampNow(s),
                                   QString::fromLatin1(levelName(type)), category,
                                   maskLocked(message, s.secrets));
     if (t_batchDepth > 0 && type != QtFatalMsg) {
