@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <utility>
+
 #include <windows.h>
 
 namespace Platform {
@@ -37,7 +39,9 @@ ChildErrorStream::ChildErrorStream() = default;
 ChildErrorStream::~ChildErrorStream() = default;
 
 bool ChildErrorStream::attach(QProcess* process, QString* error) {
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    SECURITY_ATTRIBUTES inherit{};
+    inherit.nLength = sizeof inherit;
+    inherit.bInheritHandle = TRUE;
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, kPipeBytes)) {
@@ -60,7 +64,7 @@ bool ChildErrorStream::attach(QProcess* process, QString* error) {
     process->setCreateProcessArgumentsModifier([writeEnd](QProcess::CreateProcessArguments* args) {
         args->startupInfo->dwFlags |= STARTF_USESTDHANDLES;
         args->startupInfo->hStdError = writeEnd;
-        args->inheritHandles = TRUE;
+        args->inheritHandles = true;
     });
     return true;
 }
