@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 #include <sys/types.h>
@@ -437,24 +438,26 @@ TEST_F(SupervisorTest, ABusyCoreLeavesAStartupLogWithinItsBound) {
         << "the newest line: " << log.right(300).toStdString();
 }
 
-// A core busy writing right up to its exit: every line it wrote reaches the log viewer, the
+// A core busy writing right up to its end: every line it wrote reaches the log viewer, the
 // developer log and the start-up log, whole and in order, and before the line about its exit.
-TEST_F(SupervisorTest, LinesWrittenJustBeforeTheCoreEndsReachEveryLogInOrder) {
+TEST_F(SupervisorTest, LinesWrittenJustBeforeTheCoreDiesReachEveryLogInOrder) {
     const qint64 developerLogBefore = QFileInfo(Log::filePath()).size();
     QStringList viewed;
     QObject viewer; // goes before `viewed`, and the subscription with it
     QObject::connect(core, &CoreService::logLines, &viewer, [&](const QStringList& batch) { viewed << batch; });
     qputenv("FAKECORE_LOG_LINES_PER_S", "2000");
-    qputenv("FAKECORE_EXIT_AFTER_MS", "400");
-    qputenv("FAKECORE_EXIT_CODE", "3");
     const bool started = await(core->start());
     qunsetenv("FAKECORE_LOG_LINES_PER_S");
-    qunsetenv("FAKECORE_EXIT_AFTER_MS");
-    qunsetenv("FAKECORE_EXIT_CODE");
     ASSERT_TRUE(started);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return startupLog().contains(QStringLiteral("Process exited with code 3")); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return startupLog().contains(QStringLiteral("inbound connection from 127.0.0.1:20300")); }));
+    // Mid-flood, with the event loop held: its newest lines wait unread when it dies.
+    QThread::msleep(150);
+    ::kill(pid_t(core->corePid()), SIGKILL);
+    QThread::msleep(100);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return startupLog().contains(QStringLiteral("Process exited with code ")); }));
+    TestSupport::spin(300); // anything relayed too late would land by now
 
-    // What the core wrote, as each log holds it, from its first line to the last.
+    // What the core wrote, as each log holds it.
     const auto coreLines = [](const QStringList& lines, const QString& marker) {
         QStringList found;
         for (const QString& line : lines) {
@@ -471,7 +474,7 @@ TEST_F(SupervisorTest, LinesWrittenJustBeforeTheCoreEndsReachEveryLogInOrder) {
     const QStringList fromDeveloperLog = coreLines(QString::fromUtf8(developerLog.readAll()).split(QLatin1Char('\n')), QStringLiteral("libcore stderr: "));
     const QStringList fromViewer = coreLines(viewed, QString());
 
-    ASSERT_GT(fromStartup.size(), 100) << startupLog().toStdString();
+    ASSERT_GT(fromStartup.size(), 600) << startupLog().toStdString();
     EXPECT_EQ(fromDeveloperLog, fromStartup);
     EXPECT_EQ(fromViewer, fromStartup);
     // The chatter numbers its connections from 20000 on: a gap or a swap shows a line lost or moved.
@@ -483,12 +486,11 @@ TEST_F(SupervisorTest, LinesWrittenJustBeforeTheCoreEndsReachEveryLogInOrder) {
         ASSERT_EQ(match.captured(1).toInt(), expected) << line.toStdString();
         ++expected;
     }
-    EXPECT_TRUE(fromStartup.last().endsWith(QStringLiteral("exiting with code 3 (FAKECORE_EXIT_AFTER_MS)"))) << fromStartup.last().toStdString();
     qsizetype lastCoreLine = -1;
     qsizetype exitLine = -1;
     for (qsizetype i = 0; i < startup.size(); ++i) {
         if (startup[i].contains(QStringLiteral(" stderr: "))) lastCoreLine = i;
-        if (startup[i].contains(QStringLiteral("Process exited with code 3"))) exitLine = i;
+        if (startup[i].contains(QStringLiteral("Process exited with code "))) exitLine = i;
     }
-    EXPECT_LT(lastCoreLine, exitLine);
+    EXPECT_LT(lastCoreLine, exitLine) << "the newest lines: " << startupLog().right(400).toStdString();
 }
