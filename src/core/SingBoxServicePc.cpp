@@ -17,12 +17,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <QCoroTimer>
 
@@ -49,7 +51,37 @@ QString withoutTrailingNewline(QString text) {
     return text;
 }
 
+// A busy core writes a line at a time. Its error stream is read at most this often, so that a
+// hundred lines cost one wake-up and one write to each log instead of a hundred.
+constexpr int kErrorBatchMs = 100;
+
+// The text as the core wrote it, cut after each line feed; a last piece without one stays whole.
+QStringList linesOf(const QString& text) {
+    QStringList lines;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype next = end < 0 ? text.size() : end + 1;
+        lines << text.mid(from, next - from);
+        from = next;
+    }
+    return lines;
+}
+
 } // namespace
+
+// The core's process, with its error stream and what that stream needs: its own decoder, so
+// that a character split across two reads survives, and the pause before it is read.
+class CoreProcess : public QProcess {
+public:
+    explicit CoreProcess(QObject* parent) : QProcess(parent) {
+        errorPause.setSingleShot(true);
+        errorPause.setInterval(kErrorBatchMs);
+    }
+    Platform::ChildErrorStream errors;
+    QStringDecoder errorDecoder{QStringDecoder::Utf8};
+    QTimer errorPause;
+};
 
 std::function<QCoro::Task<QString>()>& SingBoxServicePc::configSource() {
     static std::function<QCoro::Task<QString>()> source;
@@ -68,6 +100,7 @@ SingBoxServicePc::~SingBoxServicePc() {
         m_process->disconnect(this);
         m_process->terminate();
         m_process->waitForFinished(Timing::scaled(Timing::kStopPause));
+        relayErrors(static_cast<CoreProcess*>(m_process.data()));
     }
 }
 
@@ -182,22 +215,27 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
 
     // Started directly with an argument list, never through a shell: the path holds the
     // user's folder name, which a shell would read as syntax.
-    auto* process = new QProcess(this);
+    auto* process = new CoreProcess(this);
     process->setProgram(executable);
     process->setArguments({QStringLiteral("run"), QStringLiteral("-c"), path});
     SignalLatch launched;
     connect(process, &QProcess::started, &launched, &SignalLatch::trigger);
     connect(process, &QProcess::errorOccurred, &launched, &SignalLatch::trigger);
-    watchProcess(process);
+    QString streamFailure;
+    if (process->errors.attach(process, &streamFailure)) {
+        watchProcess(process);
+        m_process = process;
+        process->start();
+        process->errors.childStarted();
+    }
     QPointer<QProcess> guard(process);
-    m_process = process;
-    process->start();
     if (process->state() == QProcess::Starting) co_await launched.wait(std::chrono::milliseconds(-1));
     if (!guard || guard->state() != QProcess::Running) {
         // Either it could not be launched, or it ended before we got here: in both cases
         // there is no core to report as connected.
-        const QString failure = guard && guard->error() == QProcess::FailedToStart ? guard->errorString()
-                                                                                   : QStringLiteral("the core ended right after starting");
+        const QString failure = !streamFailure.isEmpty()                               ? QStringLiteral("no pipe for its output: ") + streamFailure
+                                : guard && guard->error() == QProcess::FailedToStart ? guard->errorString()
+                                                                                     : QStringLiteral("the core ended right after starting");
         Log::error(QStringLiteral("libcore could not be started: ") + failure);
         _log(QStringLiteral("Failed to start libcore process: ") + failure);
         if (m_process == guard) m_process = nullptr;
@@ -213,23 +251,48 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     co_return true;
 }
 
-void SingBoxServicePc::watchProcess(QProcess* process) {
-    // Each stream has its own decoder, so a character split across two chunks survives.
+void SingBoxServicePc::watchProcess(CoreProcess* process) {
+    // Its own decoder, so a character split across two chunks survives.
     auto outDecoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
-    auto errDecoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process, outDecoder] {
         const QString chunk = (*outDecoder)(process->readAllStandardOutput());
         if (!chunk.isEmpty()) Q_EMIT logLines({Log::mask(chunk)});
     });
-    connect(process, &QProcess::readyReadStandardError, this, [this, process, errDecoder] {
-        const QString chunk = (*errDecoder)(process->readAllStandardError());
-        if (chunk.isEmpty()) return;
-        Q_EMIT logLines({Log::mask(chunk)});
-        const QString line = withoutTrailingNewline(chunk);
-        Log::info(QStringLiteral("libcore stderr: ") + line);
-        _log(QStringLiteral("stderr: ") + line);
+    const auto waitForErrors = [process] { process->errors.notifyOnce([process] { process->errorPause.start(); }); };
+    connect(&process->errorPause, &QTimer::timeout, this, [this, process, waitForErrors] {
+        relayErrors(process);
+        waitForErrors();
     });
-    connect(process, &QProcess::finished, this, [this, process](int code) { onProcessExit(process, code); });
+    waitForErrors();
+    connect(process, &QProcess::finished, this, [this, process](int code) {
+        // Whatever the core wrote before it ended comes before the line that says it ended.
+        relayErrors(process);
+        onProcessExit(process, code);
+    });
+}
+
+void SingBoxServicePc::relayErrors(CoreProcess* process) {
+    const QString text = process->errorDecoder(process->errors.readAll());
+    if (text.isEmpty()) return;
+    // Each line as if it had come on its own: an entry of the log viewer, a line of the developer
+    // log and one of the start-up log, each log written once for the whole batch.
+    const QStringList lines = linesOf(text);
+    if (isSignalConnected(QMetaMethod::fromSignal(&CoreService::logLines))) {
+        QStringList masked;
+        masked.reserve(lines.size());
+        for (const QString& line : lines) masked << Log::mask(line);
+        Q_EMIT logLines(masked);
+    }
+    const QString stamp = startupStamp();
+    QByteArray startup;
+    Log::Batch batch;
+    for (const QString& line : lines) {
+        const QString message = QStringLiteral("stderr: ") + withoutTrailingNewline(line);
+        Log::info(QStringLiteral("libcore ") + message);
+        Log::info(message);
+        startup += startupLine(stamp, message);
+    }
+    appendStartup(startup);
 }
 
 void SingBoxServicePc::onProcessExit(QProcess* process, int code) {
@@ -346,11 +409,20 @@ QCoro::Task<bool> SingBoxServicePc::selectOutbound(QString groupTag, QString out
 
 void SingBoxServicePc::_log(const QString& message) {
     Log::info(message);
-    if (!m_startupLog.isStarted()) return;
-    const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (m_startupLog.isStarted()) appendStartup(startupLine(startupStamp(), message));
+}
+
+QString SingBoxServicePc::startupStamp() {
+    return _timestamp(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+QByteArray SingBoxServicePc::startupLine(const QString& stamp, const QString& message) {
+    return (stamp + QLatin1Char(' ') + Log::mask(message) + QLatin1Char('\n')).toUtf8();
+}
+
+void SingBoxServicePc::appendStartup(const QByteArray& lines) {
     QString problem;
-    if (!m_startupLog.append((_timestamp(micros) + QLatin1Char(' ') + Log::mask(message) + QLatin1Char('\n')).toUtf8(), &problem))
-        std::fprintf(stderr, "Failed to write log: %s\n", qPrintable(problem));
+    if (!m_startupLog.append(lines, &problem)) std::fprintf(stderr, "Failed to write log: %s\n", qPrintable(problem));
 }
 
 QString SingBoxServicePc::rewriteConfig(const QString& config, const QString& secret) {

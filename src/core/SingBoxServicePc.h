@@ -11,6 +11,7 @@
 #include <functional>
 #include <utility>
 
+class CoreProcess;
 class GlobalService;
 class QProcess;
 
@@ -94,7 +95,13 @@ private:
     // are free.
     QString takenPortRefusal();
     GlobalService* global() const;
-    void watchProcess(QProcess* process);
+    void watchProcess(CoreProcess* process);
+    // What the core wrote to its error stream since the last time: to the log viewer, the
+    // developer log and the start-up log, line by line.
+    void relayErrors(CoreProcess* process);
+    static QString startupStamp();
+    static QByteArray startupLine(const QString& stamp, const QString& message);
+    void appendStartup(const QByteArray& lines);
     void onProcessExit(QProcess* process, int code);
 
     QString m_supportDir;

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcQuillnet, "quillnet")
 
@@ -20,7 +21,25 @@ struct LogState {
     QSet<QString> secrets;
     QString path;
     QFile file;
+    // The local time of the last line, kept for the lines of the same millisecond: a batch of
+    // lines is logged within one, and each conversion to local time looks at the time zone file.
+    qint64 stampedMs = -1;
+    QString stamp;
 };
+
+// With the lock held.
+const QString& stampNow(LogState& s) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now != s.stampedMs) {
+        s.stampedMs = now;
+        s.stamp = QDateTime::fromMSecsSinceEpoch(now).toString(Qt::ISODateWithMs);
+    }
+    return s.stamp;
+}
+
+// The open batches of this thread and the lines they hold back.
+thread_local int t_batchDepth = 0;
+thread_local QByteArray t_batched;
 
 LogState& state() {
     static LogState s;
@@ -51,21 +70,30 @@ void rotateIfNeeded(LogState& s) {
     s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
 }
 
-void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    LogState& s = state();
-    QMutexLocker lock(&s.mutex);
-    const QString category = QString::fromLatin1(context.category ? context.category : "default");
-    const QString line = QStringLiteral("%1 %2 [%3] %4\n")
-                             .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
-                                  QString::fromLatin1(levelName(type)), category,
-                                  maskLocked(message, s.secrets));
-    const QByteArray bytes = line.toUtf8();
+// With the lock held.
+void writeOut(LogState& s, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     if (s.file.isOpen()) {
         s.file.write(bytes);
         s.file.flush();
         rotateIfNeeded(s);
     }
+}
+
+void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    LogState& s = state();
+    QMutexLocker lock(&s.mutex);
+    const QString category = QString::fromLatin1(context.category ? context.category : "default");
+    const QString line = QStringLiteral("%1 %2 [%3] %4\n")
+                             .arg(stampNow(s),
+                                  QString::fromLatin1(levelName(type)), category,
+                                  maskLocked(message, s.secrets));
+    if (t_batchDepth > 0 && type != QtFatalMsg) {
+        t_batched += line.toUtf8();
+        return;
+    }
+    // What the batch holds goes first: the lines keep their order.
+    writeOut(s, std::exchange(t_batched, {}) + line.toUtf8());
     if (type == QtFatalMsg) std::abort();
 }
 
@@ -101,6 +129,15 @@ void registerSecret(const QString& secret) {
     if (secret.size() < 8) return; // short values would mask ordinary words
     QMutexLocker lock(&state().mutex);
     state().secrets.insert(secret);
+}
+
+Batch::Batch() { ++t_batchDepth; }
+
+Batch::~Batch() {
+    if (--t_batchDepth > 0 || t_batched.isEmpty()) return;
+    LogState& s = state();
+    QMutexLocker lock(&s.mutex);
+    writeOut(s, std::exchange(t_batched, {}));
 }
 
 QString mask(QString line) {

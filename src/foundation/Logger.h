@@ -24,6 +24,16 @@ QString filePath();
 void registerSecret(const QString& secret);
 QString mask(QString line);
 
+// Lines logged on this thread while a Batch lives go out when it ends, in one write to each
+// destination: code that logs many lines at once pays for one write instead of one per line.
+class Batch {
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+};
+
 // A caught exception's message, for a log line.
 inline QString describe(const std::exception& e) { return QString::fromUtf8(e.what()); }
 

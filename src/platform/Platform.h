@@ -2,9 +2,15 @@
 
 #include <QString>
 
+#include <QByteArray>
+
 #include <QCoroTask>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QProcess;
 
 // What differs between the desktop systems the client runs on. Each system has its own
 // implementation file (linux/, windows/); only the one for the build's system is compiled.
@@ -41,5 +47,31 @@ QCoro::Task<bool> desktopProxyPointsAt(QString host, quint16 port);
 // (a user's own proxy) exactly as it is. True when something was switched off. Every step goes
 // to the developer log.
 QCoro::Task<bool> putDesktopProxyBack(QString host, quint16 port);
+
+// A child's error stream that the parent reads when it chooses. A busy child writes a line at a
+// time; taken as it comes, every line would wake the parent's event loop, which costs far more
+// than the line itself. Here the child writes into a pipe of its own, the parent is told once
+// that something arrived and reads everything there is when it likes.
+class ChildErrorStream {
+public:
+    ChildErrorStream();
+    ~ChildErrorStream();
+    ChildErrorStream(const ChildErrorStream&) = delete;
+    ChildErrorStream& operator=(const ChildErrorStream&) = delete;
+
+    // Before `process` starts: its error stream goes into this pipe. False, with `error` set,
+    // when there is no pipe to be had.
+    bool attach(QProcess* process, QString* error);
+    // Once the child runs, the parent lets go of the writing end: the stream ends with the child.
+    void childStarted();
+    // Calls `arrived` once, as soon as something is there to read or the stream has ended.
+    void notifyOnce(std::function<void()> arrived);
+    // Everything written so far, without waiting.
+    QByteArray readAll();
+
+private:
+    struct Pipe;
+    std::unique_ptr<Pipe> m_pipe;
+};
 
 } // namespace Platform

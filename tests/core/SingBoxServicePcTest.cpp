@@ -25,9 +25,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 #include <sys/types.h>
@@ -434,4 +436,61 @@ TEST_F(SupervisorTest, ABusyCoreLeavesAStartupLogWithinItsBound) {
     EXPECT_EQ(log.count(QString::fromLatin1(dropped)), 1);
     EXPECT_TRUE(log.trimmed().section(QLatin1Char('\n'), -1).contains(QStringLiteral("Process exited with code ")))
         << "the newest line: " << log.right(300).toStdString();
+}
+
+// A core busy writing right up to its end: every line it wrote reaches the log viewer, the
+// developer log and the start-up log, whole and in order, and before the line about its exit.
+TEST_F(SupervisorTest, LinesWrittenJustBeforeTheCoreDiesReachEveryLogInOrder) {
+    const qint64 developerLogBefore = QFileInfo(Log::filePath()).size();
+    QStringList viewed;
+    QObject viewer; // goes before `viewed`, and the subscription with it
+    QObject::connect(core, &CoreService::logLines, &viewer, [&](const QStringList& batch) { viewed << batch; });
+    qputenv("FAKECORE_LOG_LINES_PER_S", "2000");
+    const bool started = await(core->start());
+    qunsetenv("FAKECORE_LOG_LINES_PER_S");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return startupLog().contains(QStringLiteral("inbound connection from 127.0.0.1:20300")); }));
+    // Mid-flood, with the event loop held: its newest lines wait unread when it dies.
+    QThread::msleep(150);
+    ::kill(pid_t(core->corePid()), SIGKILL);
+    QThread::msleep(100);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return startupLog().contains(QStringLiteral("Process exited with code ")); }));
+    TestSupport::spin(300); // anything relayed too late would land by now
+
+    // What the core wrote, as each log holds it.
+    const auto coreLines = [](const QStringList& lines, const QString& marker) {
+        QStringList found;
+        for (const QString& line : lines) {
+            const qsizetype at = line.indexOf(marker);
+            if (at >= 0) found << line.mid(at + marker.size()).remove(QLatin1Char('\n'));
+        }
+        return found;
+    };
+    const QStringList startup = startupLog().split(QLatin1Char('\n'));
+    const QStringList fromStartup = coreLines(startup, QStringLiteral(" stderr: "));
+    QFile developerLog(Log::filePath());
+    ASSERT_TRUE(developerLog.open(QIODevice::ReadOnly));
+    developerLog.seek(developerLogBefore);
+    const QStringList fromDeveloperLog = coreLines(QString::fromUtf8(developerLog.readAll()).split(QLatin1Char('\n')), QStringLiteral("libcore stderr: "));
+    const QStringList fromViewer = coreLines(viewed, QString());
+
+    ASSERT_GT(fromStartup.size(), 600) << startupLog().toStdString();
+    EXPECT_EQ(fromDeveloperLog, fromStartup);
+    EXPECT_EQ(fromViewer, fromStartup);
+    // The chatter numbers its connections from 20000 on: a gap or a swap shows a line lost or moved.
+    const QRegularExpression from(QStringLiteral("inbound connection from 127\\.0\\.0\\.1:(\\d+)$"));
+    int expected = 20000;
+    for (const QString& line : fromStartup) {
+        const QRegularExpressionMatch match = from.match(line);
+        if (!match.hasMatch()) continue;
+        ASSERT_EQ(match.captured(1).toInt(), expected) << line.toStdString();
+        ++expected;
+    }
+    qsizetype lastCoreLine = -1;
+    qsizetype exitLine = -1;
+    for (qsizetype i = 0; i < startup.size(); ++i) {
+        if (startup[i].contains(QStringLiteral(" stderr: "))) lastCoreLine = i;
+        if (startup[i].contains(QStringLiteral("Process exited with code "))) exitLine = i;
+    }
+    EXPECT_LT(lastCoreLine, exitLine) << "the newest lines: " << startupLog().right(400).toStdString();
 }
