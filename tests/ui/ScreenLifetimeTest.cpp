@@ -10,23 +10,18 @@
 #include "RootViewFixture.h"
 #include "ServiceRegistry.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <private/qabstractanimation_p.h>
 #include <private/qhooks_p.h>
-
-#include <malloc.h>
 
 #include <mutex>
 #include <thread>
 #include <unordered_set>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's own count (g++ ships no header for it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 using TestSupport::waitUntil;
 
@@ -101,17 +96,6 @@ private:
     }
 };
 
-// Heap bytes in use. The sanitizer's allocator keeps its own books (freed blocks wait in its
-// quarantine, so the resident size says little there); glibc's are read otherwise.
-std::size_t heapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
-
 int itemsUnder(const QQuickItem* item) {
     int count = 1;
     for (const QQuickItem* child : item->childItems()) count += itemsUnder(child);
@@ -166,19 +150,22 @@ protected:
 
     Navigator* navigator() { return ServiceRegistry::find<Navigator>(); }
 
-    // Deferred deletions done and the script engine's garbage collected, then counted.
+    // Deferred deletions done, the script engine's garbage collected and a frame drawn (the
+    // scene graph lets go of a destroyed item's nodes and textures only then), then counted.
     Snapshot snapshot() {
         for (int pass = 0; pass < 3; ++pass) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             window.engine()->collectGarbage();
-            QCoreApplication::processEvents();
+            QSignalSpy drawn(window.window(), &QQuickWindow::frameSwapped);
+            window.window()->update();
+            EXPECT_TRUE(drawn.wait(2000));
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Snapshot s;
         s.objects = census.byClass();
         for (int n : std::as_const(s.objects)) s.objectCount += n;
         s.items = itemsUnder(window.window()->contentItem());
-        s.heap = heapInUse();
+        s.heap = TestSupport::heapInUse();
         return s;
     }
     int alive(const QStringList& types) {
@@ -325,9 +312,22 @@ protected:
 } // namespace
 
 TEST_F(ScreenLifetime, OnlyTheHomePageExistsAtStartAndEachScreenLivesOnlyWhileOpen) {
+    // At start every view alive is the root's, the home page's or a shared piece.
+    QHash<QString, QString> folderOfView;
+    for (QDirIterator it(QStringLiteral(":/Quillnet"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QFileInfo file(it.next());
+        folderOfView.insert(file.baseName(), file.dir().dirName());
+    }
+    const QStringList startFolders{QStringLiteral("app"), QStringLiteral("home"), QStringLiteral("common")};
+    const QMap<QString, int> atStart = snapshot().objects;
+    for (auto it = atStart.cbegin(); it != atStart.cend(); ++it) {
+        const QString folder = folderOfView.value(it.key());
+        if (!folder.isEmpty() && it.key() != QLatin1String("DialogHost"))
+            EXPECT_TRUE(startFolders.contains(folder)) << it.key().toStdString() << " of " << folder.toStdString();
+    }
     QStringList allTypes;
     for (const Screen& screen : screens()) allTypes << screen.types;
-    EXPECT_EQ(alive(allTypes), 0) << grown({}, snapshot()).toStdString();
+    EXPECT_EQ(alive(allTypes), 0);
 
     for (const Screen& screen : screens()) {
         SCOPED_TRACE(screen.name);
