@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <private/qabstractanimation_p.h>
 #include <private/qhooks_p.h>
+#include <private/qquickpixmapcache_p.h>
 
 #include <mutex>
 #include <thread>
@@ -143,17 +144,22 @@ protected:
     }
     void SetUp() override {
         SignedInRootViewFixture::SetUp();
-        // Transitions at ten times their speed: what they create and destroy stays the same.
-        QUnifiedTimer::instance()->setSlowdownFactor(0.1);
+        // Transitions at twenty times their speed: what they create and destroy stays the same.
+        QUnifiedTimer::instance()->setSlowdownFactor(0.05);
         QUnifiedTimer::instance()->setSlowModeEnabled(true);
+        // The root view makes a page as it is pushed (before this hears of it); some close at once.
+        QObject::connect(navigator(), &Navigator::pushRequested, window.window(), [this] { noteAlive(); });
     }
 
     Navigator* navigator() { return ServiceRegistry::find<Navigator>(); }
 
     // Deferred deletions done, the script engine's garbage collected and a frame drawn (the
     // scene graph lets go of a destroyed item's nodes and textures only then), then counted.
+    // Images nobody shows any more wait in a cache for half a minute; it is emptied first, so
+    // the heap's figure does not depend on when that happened last.
     Snapshot snapshot() {
         for (int pass = 0; pass < 3; ++pass) {
+            QQuickPixmap::purgeCache();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             window.engine()->collectGarbage();
             QSignalSpy drawn(window.window(), &QQuickWindow::frameSwapped);
@@ -167,6 +173,10 @@ protected:
         s.items = itemsUnder(window.window()->contentItem());
         s.heap = TestSupport::heapInUse();
         return s;
+    }
+    // What a screen shows is alive once it has come in; the table of types is checked against it.
+    void noteAlive() {
+        for (const QString& type : census.byClass().keys()) seen.insert(type);
     }
     int alive(const QStringList& types) {
         const QMap<QString, int> objects = snapshot().objects;
@@ -197,6 +207,7 @@ protected:
         Dialogs* dialogs = ServiceRegistry::find<Dialogs>();
         ASSERT_EQ(dialogs->openKinds().size(), 1);
         ASSERT_EQ(ObjectCensus::typeName(item(root)), QFileInfo(dialogs->dialogUrl(dialogs->openKinds().first()).path()).baseName());
+        noteAlive();
         click(button);
         ASSERT_TRUE(waitUntil([&] { return item(root) == nullptr; })) << root.toStdString();
         ASSERT_TRUE(ServiceRegistry::find<Dialogs>()->openKinds().isEmpty());
@@ -233,6 +244,7 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return !shows("themeEntry_2"); }));
         click(QStringLiteral("regionButton"));
         ASSERT_TRUE(waitUntil([this] { return item("regionModal") && item("regionModal")->property("rowsIn").toDouble() == 1.0; }));
+        noteAlive();
         click(QStringLiteral("regionModalClose"));
         ASSERT_TRUE(waitUntil([this] { return item("regionModal") == nullptr; }));
         closePage();
@@ -264,6 +276,7 @@ protected:
     void accountSheet() {
         MineModalDialog::show();
         ASSERT_TRUE(waitUntil([this] { return item("mineSheet") && item("mineSheet")->property("shown").toDouble() == 1.0; }));
+        noteAlive();
         QTest::mouseClick(window.window(), Qt::LeftButton, {}, QPoint(200, 20)); // above the sheet
         ASSERT_TRUE(waitUntil([this] { return item("mineSheet") == nullptr; }));
     }
@@ -307,6 +320,7 @@ protected:
     }
 
     ObjectCensus census;
+    QSet<QString> seen;
 };
 
 } // namespace
@@ -332,6 +346,7 @@ TEST_F(ScreenLifetime, OnlyTheHomePageExistsAtStartAndEachScreenLivesOnlyWhileOp
     for (const Screen& screen : screens()) {
         SCOPED_TRACE(screen.name);
         (this->*screen.visit)();
+        for (const QString& type : screen.types) EXPECT_TRUE(seen.contains(type)) << "never made: " << type.toStdString();
         EXPECT_EQ(alive(screen.types), 0) << "left behind when closed";
     }
 }
