@@ -23,7 +23,7 @@ public:
     // The subscription lasts as long as `receiver` lives.
     template <class E>
     void on(QObject* receiver, std::function<void()> callback) {
-        m_subscribers[typeid(E)].push_back({receiver, std::move(callback)});
+        subscribe(typeid(E), receiver, std::move(callback));
     }
 
 private:
@@ -31,7 +31,11 @@ private:
         QPointer<QObject> receiver;
         std::function<void()> callback;
     };
+    void subscribe(std::type_index type, QObject* receiver, std::function<void()> callback);
     void deliver(std::type_index type);
+    // Screens subscribe each time they open, while an event may not come for hours: the
+    // subscriptions of receivers that are gone go before a new one is added.
+    static void dropGone(std::vector<Subscriber>& list);
 
     std::unordered_map<std::type_index, std::vector<Subscriber>> m_subscribers;
 };

@@ -6,11 +6,29 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count (g++ ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace TestSupport {
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) { return QTest::qWaitFor(done, timeoutMs); }
 
 void spin(int ms) { QTest::qWait(ms); }
+
+// The sanitizer's allocator keeps its own books (freed blocks wait in its quarantine, so the
+// resident size says little there); glibc's are read otherwise.
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 QString homeDir() { return qEnvironmentVariable("QUILLNET_TEST_HOME"); }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTest>
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -42,6 +43,9 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 // Lets the event loop run for `ms` of real time.
 void spin(int ms);
+
+// Heap bytes in use by the whole process.
+std::size_t heapInUse();
 
 // The temporary home of this test process (data folder, logs).
 QString homeDir();
