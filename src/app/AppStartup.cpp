@@ -81,15 +81,12 @@ QCoro::Task<> initAppService() {
     auto* global = new GlobalService(qApp);
     // Not awaited: the answer is cached for the region decision.
     QObject::connect(global, &GlobalService::networkChanged, global, [] { GeoDetector::detect(); });
-    // The service's start creates the core supervisor at once and then pauses. The pause is
-    // used: a desktop proxy setting stranded by a run that died with its core is checked (it is
-    // put back before the home page can be used), and the fonts the root view needs are loaded.
-    QCoro::Task<GlobalService*> globalStart = global->init();
+    co_await ServiceRegistry::putAsync<GlobalService>(global->init());
+    // A desktop proxy setting stranded by a run that died with its core is put back before the
+    // home page can be used; the checks run while the other services are set up.
     std::optional<QCoro::Task<>> strandedProxy;
     if (auto* supervisor = qobject_cast<SingBoxServicePc*>(global->coreService()))
         strandedProxy.emplace(supervisor->putBackStrandedDesktopProxy());
-    AppFonts::load();
-    co_await ServiceRegistry::putAsync<GlobalService>(std::move(globalStart));
     ServiceRegistry::put(new ProxyNodeController(qApp));
     ServiceRegistry::put(new AppStatsController(qApp));
     ServiceRegistry::put(new ThemeManager(qApp));
@@ -117,6 +114,9 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
         AutomationChannel::openIfRequested(window);
         co_await tray->initSystemTray();
         co_await initAppService();
+        // The fonts are first needed by the root view. Loading them here, after the services
+        // have had the event loop for their start, keeps them off the window's first frame.
+        AppFonts::load();
         window->showMainApp();
         ConsentDialog::scheduleConsentCheck(window->window());
     } catch (const std::exception& e) {
