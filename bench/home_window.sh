@@ -5,7 +5,7 @@
 # once its list stands still, visible and connected, hidden, minimised), and the time from the
 # connect click to "Started" against the stand-ins. Runs once per scene graph renderer: the
 # software one the client picks on a machine without a graphics card, and OpenGL (here drawn by
-# Mesa on the processor). Prints figures; asserts nothing.
+# Mesa on the processor; BENCH_RENDERERS=software measures one). Prints figures; asserts nothing.
 # Usage: home_window.sh BUILD_DIR
 set -uo pipefail
 BUILD="$(cd "${1:?build dir}" && pwd)"
@@ -60,9 +60,9 @@ measure() {
     # the connection is ended again before the figures below.
     wait_for "curl -sf '$ORIGIN/__test/requests' | grep -q '/v1/auth/user'" 30
     ask click proxyNodeView >/dev/null
-    wait_for "ask visible premiumNodeItem_US | grep -q true" 30
+    wait_for "ask visible premiumNodeItem_JP | grep -q true" 30
     sleep 1
-    ask click premiumNodeItem_US >/dev/null
+    ask click premiumNodeItem_JP >/dev/null
     wait_for "ask status | grep -qx Started" 60
     sleep 4
     cpu_nodes=$(cpu_share $client 10)
@@ -104,6 +104,6 @@ measure() {
     row "connect click to Started (ms)" "-" "$connect_ms"
 }
 
-for backend in software rhi; do
+for backend in ${BENCH_RENDERERS:-software rhi}; do
     QT_QUICK_BACKEND=$backend measure
 done
