@@ -409,7 +409,7 @@ QCoro::Task<bool> SingBoxServicePc::selectOutbound(QString groupTag, QString out
 
 void SingBoxServicePc::_log(const QString& message) {
     Log::info(message);
-    if (m_startupLog.isStarted()) appendStartup(startupLine(startupStamp(), message));
+    appendStartup(startupLine(startupStamp(), message));
 }
 
 QString SingBoxServicePc::startupStamp() {
@@ -420,7 +420,9 @@ QByteArray SingBoxServicePc::startupLine(const QString& stamp, const QString& me
     return (stamp + QLatin1Char(' ') + Log::mask(message) + QLatin1Char('\n')).toUtf8();
 }
 
+// Nothing goes to a start-up log that could not be started: the developer log has the lines.
 void SingBoxServicePc::appendStartup(const QByteArray& lines) {
+    if (!m_startupLog.isStarted()) return;
     QString problem;
     if (!m_startupLog.append(lines, &problem)) std::fprintf(stderr, "Failed to write log: %s\n", qPrintable(problem));
 }
