@@ -7,6 +7,13 @@ PictureItem::PictureItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(Item
 
 void PictureItem::refresh() {
     if (!window()) return; // rendered once it is shown somewhere, at that window's pixel ratio
+    m_stale = true;
+    polish();
+}
+
+void PictureItem::updatePolish() {
+    if (!m_stale || !window()) return;
+    m_stale = false;
     const QSize pixels = (size() * window()->effectiveDevicePixelRatio()).toSize();
     const bool had = hasPicture();
     m_picture = pixels.isEmpty() ? QImage() : renderPicture(pixels);

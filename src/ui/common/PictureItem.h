@@ -17,15 +17,18 @@ protected:
     virtual QImage renderPicture(QSize pixels) const = 0;
     // Called when the picture came or went.
     virtual void hasPictureChanged() {}
-    // Renders the picture again; subclasses call it when what it shows changes.
+    // Renders the picture again before the next frame; subclasses call it when what it shows
+    // changes. Changes made together (a new item's size, colour and strength) render once.
     void refresh();
     bool hasPicture() const { return !m_picture.isNull(); }
 
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& data) override;
+    void updatePolish() override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
 
 private:
     QImage m_picture;
     bool m_pictureChanged = false;
+    bool m_stale = false;
 };

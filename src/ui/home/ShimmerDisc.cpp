@@ -15,6 +15,12 @@ void ShimmerDisc::change(qreal& member, qreal value) {
     Q_EMIT positionChanged();
 }
 
+// While hidden the band is not rendered; shown again, it is brought up to date.
+void ShimmerDisc::itemChange(ItemChange change, const ItemChangeData& data) {
+    PictureItem::itemChange(change, data);
+    if (change == ItemVisibleHasChanged && data.boolValue) refresh();
+}
+
 void ShimmerDisc::setPosition(qreal position) { change(m_position, position); }
 void ShimmerDisc::setHalfWidth(qreal halfWidth) { change(m_halfWidth, halfWidth); }
 void ShimmerDisc::setPeak(qreal peak) { change(m_peak, peak); }

@@ -28,6 +28,7 @@ Q_SIGNALS:
 
 protected:
     QImage renderPicture(QSize pixels) const override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
     void change(qreal& member, qreal value);
