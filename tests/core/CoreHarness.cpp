@@ -12,7 +12,6 @@
 #include <QTcpSocket>
 
 #include <unistd.h>
-#include <sys/stat.h>
 
 QString RunningCore::sampleConfig(const QString& secret) {
     return QStringLiteral(R"({"log":{"level":"info"},
@@ -117,20 +116,4 @@ QList<qint64> ownCores() {
     return cores;
 }
 
-bool noCoreLeft() {
-    const uid_t me = ::getuid();
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        entry.toInt(&numeric);
-        if (!numeric) continue;
-        struct stat info {};
-        if (::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &info) != 0 || info.st_uid != me) continue;
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(entry));
-        if (!comm.open(QIODevice::ReadOnly)) continue;
-        if (comm.readAll().trimmed() != "libcore") continue;
-        QFile status(QStringLiteral("/proc/%1/status").arg(entry)); // a zombie is already gone
-        if (status.open(QIODevice::ReadOnly) && status.readAll().contains("State:\tZ")) continue;
-        return false;
-    }
-    return true;
-}
+bool noCoreLeft() { return ownCores().isEmpty(); }

@@ -56,8 +56,8 @@ QByteArray fetchThroughProxy(quint16 port);
 // until `shown` holds (at most 20 rounds); false when it never did.
 bool fetchUntil(LoopbackSite& site, const std::function<bool()>& shown);
 
-// True when no process named libcore of this user is left.
-bool noCoreLeft();
-
 // The live cores this test process started (its own children named libcore).
 QList<qint64> ownCores();
+
+// True when none of them is left; cores of anyone else (a client the user runs) do not count.
+bool noCoreLeft();

@@ -101,6 +101,9 @@ TEST_F(SessionTest, ARestartRestoresTheStoredSessionWithoutSigningIn) {
     await(earlier->init());
     ASSERT_TRUE(waitUntil([&] { return earlier->isLogin(); }));
     ASSERT_TRUE(waitUntil([&] { return !storedSession().empty(); }));
+    // Its profile fetch follows the sign-in; arriving after the clearing below, it would pass
+    // for the restarted controller's own.
+    ASSERT_TRUE(waitUntil([&] { return backend->count(QStringLiteral("/api/v1/auth/user")) == 1; }));
     const QString token = earlier->authorization();
     backend->clearRequests();
 
