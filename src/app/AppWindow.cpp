@@ -16,7 +16,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-AppWindow::AppWindow(QObject* parent) : QObject(parent) { m_engine.addImportPath(QStringLiteral("qrc:/")); }
+AppWindow::AppWindow(QObject* parent) : QObject(parent) {
+    chooseControlsStyle();
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
+}
+
+void AppWindow::chooseControlsStyle() { qputenv("QT_QUICK_CONTROLS_STYLE", "Basic"); }
 
 void AppWindow::chooseRenderer() {
     if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) return;

@@ -26,6 +26,10 @@ public:
     // renderer, which repaints only what changed instead of the whole window on every frame.
     // An explicit QT_QUICK_BACKEND or QSG_RHI_BACKEND is left to decide.
     static void chooseRenderer();
+    // The plain "Basic" look for the few controls of the screens. Named through the environment,
+    // which Qt Quick Controls reads when a screen first imports them: the controls' libraries
+    // then load with the first such screen, not with the program.
+    static void chooseControlsStyle();
     // Puts the root view into the window (after the services are registered).
     void showMainApp();
 

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QQmlExtensionPlugin>
-#include <QQuickStyle>
 #include <QStandardPaths>
 
 #ifdef __GLIBC__
@@ -33,7 +32,6 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false); // hiding to the tray is not quitting
 
     Log::install(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("logs")));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     AppWindow window;
     SystemTray tray(&window);

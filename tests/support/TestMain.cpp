@@ -1,4 +1,5 @@
 #include "AppStartup.h"
+#include "AppWindow.h"
 #include "Logger.h"
 #include "TestSupport.h"
 #include "Timing.h"
@@ -7,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QQmlExtensionPlugin>
-#include <QQuickStyle>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillnet"));
     QApplication::setApplicationName(QStringLiteral("Quillnet"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    AppWindow::chooseControlsStyle();
     Log::install(home.path() + QStringLiteral("/logs"));
     AppStartup::installHooks(); // the parts meet as in the program
 

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QQmlExtensionPlugin>
-#include <QQuickStyle>
 #include <QTimer>
 
 #include <QCoroTimer>
@@ -67,7 +66,6 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillnet"));
     QApplication::setApplicationName(QStringLiteral("Quillnet"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
     AppFonts::load();
     const QString outDir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(outDir);

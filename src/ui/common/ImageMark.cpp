@@ -4,7 +4,9 @@
 
 #include <QCache>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -30,11 +32,19 @@ QImage load(const QString& path, QSize size) {
         svg.render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn));
         return image;
     }
-    QImageReader reader(path);
+    // Named by its suffix, the picture goes straight to its decoder. Left to guess, the reader
+    // first loads every image plugin installed to ask each whether it reads the format: about
+    // 1.5 MB of libraries in memory, for artwork that is all PNG and JPEG.
+    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();
     if (image.isNull()) return {};
     return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
+
+// Pictures are rendered where the scene graph takes items over, which is the render thread
+// under a threaded renderer; tests render on the interface thread.
+QMutex cacheLock;
 
 QCache<QString, QImage>& cache() {
     static QCache<QString, QImage> images(64);
@@ -52,7 +62,10 @@ QImage ImageMark::render(const QUrl& source, const QUrl& fallback, QSize size, c
                             .arg(size.height())
                             .arg(tint.isValid() ? tint.name(QColor::HexArgb) : QString())
                             .arg(circle);
-    if (QImage* hit = cache().object(key)) return *hit;
+    {
+        const QMutexLocker locker(&cacheLock);
+        if (QImage* hit = cache().object(key)) return *hit;
+    }
 
     QString path = localPath(source);
     if (!QFile::exists(path) && !fallback.isEmpty()) path = localPath(fallback);
@@ -79,6 +92,7 @@ QImage ImageMark::render(const QUrl& source, const QUrl& fallback, QSize size, c
         p.end();
         image = round;
     }
+    const QMutexLocker locker(&cacheLock);
     cache().insert(key, new QImage(image));
     return image;
 }

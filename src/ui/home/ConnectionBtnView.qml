@@ -53,14 +53,12 @@ Item {
         }
 
         // Disconnected: the power mark.
-        Image {
+        ImageMark {
             anchors.centerIn: parent
             width: 68
             height: 68
             visible: root.idle
             source: "qrc:/Quillnet/assets/images/home/home_btn.png"
-            sourceSize: Qt.size(136, 136)
-            smooth: true
         }
 
         // Connected: the shield in the primary colour.

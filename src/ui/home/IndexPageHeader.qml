@@ -23,7 +23,7 @@ Item {
                 { image: "close.png", name: "closeButton" },
                 { image: "offline.png", name: "minimizeButton" }
             ]
-            Image {
+            ImageMark {
                 id: button
                 required property var modelData
                 required property int index
@@ -31,8 +31,6 @@ Item {
                 width: 15
                 height: 15
                 source: "qrc:/Quillnet/assets/images/" + modelData.image
-                sourceSize: Qt.size(48, 48)
-                smooth: true
                 scale: hover.containsMouse ? 1.15 : 1.0
                 Behavior on scale { NumberAnimation { duration: 100 } }
                 MouseArea {
