@@ -17,7 +17,6 @@ class ImageMark : public PictureItem {
     Q_PROPERTY(QUrl fallback READ fallback WRITE setFallback NOTIFY sourceChanged)
     Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY tintChanged)
     Q_PROPERTY(bool circle READ circle WRITE setCircle NOTIFY circleChanged)
-    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
 public:
     explicit ImageMark(QQuickItem* parent = nullptr);
 
@@ -29,7 +28,6 @@ public:
     void setTint(const QColor& color);
     bool circle() const { return m_circle; }
     void setCircle(bool circle);
-    bool ready() const { return hasPicture(); }
 
     // The picture as it will be drawn, at `size` device pixels (tests, and the cache).
     static QImage render(const QUrl& source, const QUrl& fallback, QSize size, const QColor& tint, bool circle);
@@ -38,11 +36,9 @@ Q_SIGNALS:
     void sourceChanged();
     void tintChanged();
     void circleChanged();
-    void readyChanged();
 
 protected:
     QImage renderPicture(QSize pixels) const override;
-    void hasPictureChanged() override { Q_EMIT readyChanged(); }
 
 private:
     QUrl m_source;

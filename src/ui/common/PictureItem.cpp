@@ -5,21 +5,11 @@
 
 PictureItem::PictureItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
 
+// The picture is rendered where the scene graph takes the item over, not in a polish: an update
+// asked for during the polish of a frame would order a second, empty frame after it.
 void PictureItem::refresh() {
-    if (!window()) return; // rendered once it is shown somewhere, at that window's pixel ratio
     m_stale = true;
-    polish();
-}
-
-void PictureItem::updatePolish() {
-    if (!m_stale || !window()) return;
-    m_stale = false;
-    const QSize pixels = (size() * window()->effectiveDevicePixelRatio()).toSize();
-    const bool had = hasPicture();
-    m_picture = pixels.isEmpty() ? QImage() : renderPicture(pixels);
-    m_pictureChanged = true;
     update();
-    if (had != hasPicture()) hasPictureChanged();
 }
 
 void PictureItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
@@ -34,20 +24,21 @@ void PictureItem::itemChange(ItemChange change, const ItemChangeData& data) {
 
 QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGImageNode*>(old);
-    if (m_picture.isNull()) {
-        delete node;
-        return nullptr;
+    if (m_stale) {
+        m_stale = false;
+        const QSize pixels = (size() * window()->effectiveDevicePixelRatio() * pictureScale()).toSize();
+        const QImage picture = pixels.isEmpty() ? QImage() : renderPicture(pixels);
+        if (picture.isNull()) {
+            delete node;
+            return nullptr;
+        }
+        if (!node) {
+            node = window()->createImageNode();
+            node->setOwnsTexture(true);
+            node->setFiltering(QSGTexture::Linear);
+        }
+        node->setTexture(window()->createTextureFromImage(picture));
     }
-    if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        m_pictureChanged = true;
-    }
-    if (m_pictureChanged) {
-        node->setTexture(window()->createTextureFromImage(m_picture));
-        m_pictureChanged = false;
-    }
-    node->setRect(boundingRect());
+    if (node) node->setRect(boundingRect());
     return node;
 }

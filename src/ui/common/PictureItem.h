@@ -13,22 +13,22 @@ public:
     explicit PictureItem(QQuickItem* parent = nullptr);
 
 protected:
-    // The picture for `pixels` (never empty); a null image shows nothing.
+    // The picture for `pixels` (never empty); a null image shows nothing. Called while the scene
+    // graph takes the item's state over: on the render thread where there is one, with the
+    // interface thread waiting, so reading the item's members is safe.
     virtual QImage renderPicture(QSize pixels) const = 0;
-    // Called when the picture came or went.
-    virtual void hasPictureChanged() {}
-    // Renders the picture again before the next frame; subclasses call it when what it shows
+    // The picture's resolution against the item's pixels. A picture with no detail finer than a
+    // few pixels (a soft glow) is held at a fraction and drawn scaled up, smoothly: it looks the
+    // same and holds a quarter of the memory at one half.
+    virtual qreal pictureScale() const { return 1.0; }
+    // Renders the picture again for the next frame; subclasses call it when what it shows
     // changes. Changes made together (a new item's size, colour and strength) render once.
     void refresh();
-    bool hasPicture() const { return !m_picture.isNull(); }
 
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& data) override;
-    void updatePolish() override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
 
 private:
-    QImage m_picture;
-    bool m_pictureChanged = false;
-    bool m_stale = false;
+    bool m_stale = true;
 };

@@ -8,10 +8,17 @@
 
 ShimmerDisc::ShimmerDisc(QQuickItem* parent) : PictureItem(parent) {}
 
+bool ShimmerDisc::bandOnFace() const {
+    return m_halfWidth > 0 && m_position + m_halfWidth > 0 && m_position - m_halfWidth < 1;
+}
+
+// Most of a sweep's time the band is still coming or already gone: off the face it draws
+// nothing, and moving it there changes no pixel, so nothing is rendered or repainted.
 void ShimmerDisc::change(qreal& member, qreal value) {
     if (qFuzzyCompare(member, value)) return;
+    const bool wasOnFace = bandOnFace();
     member = value;
-    if (isVisible()) refresh();
+    if (isVisible() && (wasOnFace || bandOnFace())) refresh();
     Q_EMIT positionChanged();
 }
 
@@ -26,9 +33,9 @@ void ShimmerDisc::setHalfWidth(qreal halfWidth) { change(m_halfWidth, halfWidth)
 void ShimmerDisc::setPeak(qreal peak) { change(m_peak, peak); }
 
 QImage ShimmerDisc::renderPicture(QSize pixels) const {
+    if (!bandOnFace()) return {};
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    if (m_halfWidth <= 0 || m_position + m_halfWidth <= 0 || m_position - m_halfWidth >= 1) return image;
     const QRectF face{QPointF(), QSizeF(pixels)};
     // The gradient runs along the diagonal over the face's width, centred on the face.
     const qreal half = face.width() / 2 / std::sqrt(2.0);

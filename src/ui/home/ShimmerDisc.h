@@ -31,6 +31,7 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
+    bool bandOnFace() const;
     void change(qreal& member, qreal value);
 
     qreal m_position = 0.5;
