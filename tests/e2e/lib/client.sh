@@ -104,6 +104,8 @@ launch_client() {
     wait_for "port_free 17890 && port_free 33564" 10 ||
         fail "the core's ports 17890/33564 are taken (a running client?); run the tests in a network namespace of their own"
     export QUILLNET_AUTOMATION="$SOCK"
+    # The sign-in awaited below must be this client's own, not one of a client started before.
+    curl -sf -X DELETE "$ORIGIN/__test/requests" >/dev/null
 
     # The client, with libcore beside it in the bin folder.
     (cd "$WORK" && exec "$BIN/quillnet") >"$WORK/client.log" 2>&1 &
