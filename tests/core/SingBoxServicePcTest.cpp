@@ -314,9 +314,11 @@ TEST_F(SupervisorTest, StopWithoutACoreStillEndsStrayCoresOfThisInstallationOnly
     QTemporaryDir elsewhere;
     const QString copy = QDir(elsewhere.path()).filePath(QStringLiteral("libcore"));
     ASSERT_TRUE(QFile::copy(TestSupport::binPath(QStringLiteral("libcore")), copy));
+    // Ports below the range the system hands out to other tests' connections (32768 and up),
+    // so nothing of a parallel test can hold them.
     const QString otherPorts = RunningCore::sampleConfig(QStringLiteral("0123456789abcdef"))
                                    .replace(QStringLiteral("17890"), QStringLiteral("27890"))
-                                   .replace(QStringLiteral("33564"), QStringLiteral("43564"));
+                                   .replace(QStringLiteral("33564"), QStringLiteral("23564"));
     RunningCore other(otherPorts, {}, copy);
     ASSERT_TRUE(other.ready()) << other.errorOutput().toStdString();
     QSignalSpy status(global, &GlobalService::connectionStatusChanged);
