@@ -1,10 +1,38 @@
 // Renders one SVG file to a PNG or JPEG of a given size; used at build time for the artwork.
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <cstdio>
+
+namespace {
+// Artwork of at most 256 colours (one-colour line art with its antialiased edges, say) as a
+// palette picture: the same pixels, a quarter of the data to inflate when it is shown.
+QImage withPalette(const QImage& rendered) {
+    const QImage image = rendered.convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, int> index;
+    QList<QRgb> table;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (index.contains(line[x])) continue;
+            if (table.size() == 256) return rendered;
+            index.insert(line[x], int(table.size()));
+            table.append(line[x]);
+        }
+    }
+    QImage indexed(image.size(), QImage::Format_Indexed8);
+    indexed.setColorTable(table);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* out = indexed.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) out[x] = uchar(index.value(line[x]));
+    }
+    return indexed;
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
     if (argc != 5) {
@@ -27,7 +55,7 @@ int main(int argc, char* argv[]) {
     renderer.render(&painter);
     painter.end();
     const char* format = out.endsWith(QLatin1String(".jpg")) ? "JPG" : out.endsWith(QLatin1String(".ico")) ? "ICO" : "PNG";
-    if (!image.save(out, format)) {
+    if (!(qstrcmp(format, "PNG") == 0 ? withPalette(image) : image).save(out, format)) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }
