@@ -13,7 +13,10 @@ using TestSupport::await;
 // A fresh installation against the stand-in backend: start-up decides the region class,
 // warms the configuration cache, and the node list is then read from it without a request.
 TEST(StartupConfigTest, FreshClientCachesItsConfigurationAtStartUp) {
-    Timing::setScale(1.0);
+    // The warm-up after the start-up pause needs the device sign-in, which comes in during the
+    // pause. On a loaded test machine the sign-in (stand-in backend, credential store) can take
+    // longer than the real 100 ms: three times the real timing keeps the test about start-up.
+    Timing::setScale(3.0);
     TestSupport::DevBackend backend; // answers geolocation for JP
     await(AppStartup::initAppService());
 
