@@ -94,7 +94,8 @@ measure() {
     echo "-- scene graph renderer: $QT_QUICK_BACKEND"
     row "" "bare window" "Quillnet" "ratio"
     row "start to first frame (ms)" "$bare_frame" "$client_frame" "$(ratio "$client_frame" "$bare_frame")"
-    row "start to first home-page frame (ms)" "-" "$client_home"
+    # The bare window's first frame is its whole content: the home page is measured against it.
+    row "start to first home-page frame (ms)" "$bare_frame" "$client_home" "$(ratio "$client_home" "$bare_frame")"
     row "memory after 5 s (VmRSS, MiB)" "$((bare_rss / 1024))" "$((client_rss / 1024))" "$(ratio "$client_rss" "$bare_rss")"
     row "CPU, visible, disconnected (% of a core)" "$bare_cpu" "$cpu_idle" "$(ratio "$cpu_idle" "$bare_cpu")"
     row "CPU, node page, region chosen, still (% of a core)" "-" "$cpu_nodes"
