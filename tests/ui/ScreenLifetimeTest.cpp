@@ -47,11 +47,15 @@ public:
         live().clear();
     }
 
-    // Live objects by class name (a QML type's name stands for its file).
+    // Live objects by class name (a QML type's name stands for its file). Scene-graph textures
+    // are left out: they come and go with what an animation shows at the moment (the home
+    // button's shimmer has one only while its band crosses the button) and live and die with
+    // their items, which are counted on their own.
     QMap<QString, int> byClass() const {
         std::lock_guard lock(mutex());
         QMap<QString, int> counts;
-        for (QObject* object : live()) ++counts[typeName(object)];
+        for (QObject* object : live())
+            if (!object->inherits("QSGTexture")) ++counts[typeName(object)];
         return counts;
     }
 
