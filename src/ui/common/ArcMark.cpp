@@ -5,17 +5,11 @@
 ArcMark::ArcMark(QQuickItem* parent) : PictureItem(parent) {}
 
 void ArcMark::setColor(const QColor& color) {
-    if (color == m_color) return;
-    m_color = color;
-    refresh();
-    Q_EMIT colorChanged();
+    if (changePicture(m_color, color)) Q_EMIT colorChanged();
 }
 
 void ArcMark::setLineWidth(qreal width) {
-    if (qFuzzyCompare(width, m_lineWidth)) return;
-    m_lineWidth = width;
-    refresh();
-    Q_EMIT lineWidthChanged();
+    if (changePicture(m_lineWidth, width)) Q_EMIT lineWidthChanged();
 }
 
 QImage ArcMark::renderPicture(QSize pixels) const {

@@ -98,31 +98,19 @@ QImage ImageMark::render(const QUrl& source, const QUrl& fallback, QSize size, c
 }
 
 void ImageMark::setSource(const QUrl& url) {
-    if (url == m_source) return;
-    m_source = url;
-    Q_EMIT sourceChanged();
-    refresh();
+    if (changePicture(m_source, url)) Q_EMIT sourceChanged();
 }
 
 void ImageMark::setFallback(const QUrl& url) {
-    if (url == m_fallback) return;
-    m_fallback = url;
-    Q_EMIT sourceChanged();
-    refresh();
+    if (changePicture(m_fallback, url)) Q_EMIT sourceChanged();
 }
 
 void ImageMark::setTint(const QColor& color) {
-    if (color == m_tint) return;
-    m_tint = color;
-    Q_EMIT tintChanged();
-    refresh();
+    if (changePicture(m_tint, color)) Q_EMIT tintChanged();
 }
 
 void ImageMark::setCircle(bool circle) {
-    if (circle == m_circle) return;
-    m_circle = circle;
-    Q_EMIT circleChanged();
-    refresh();
+    if (changePicture(m_circle, circle)) Q_EMIT circleChanged();
 }
 
 QImage ImageMark::renderPicture(QSize pixels) const { return render(m_source, m_fallback, pixels, m_tint, m_circle); }

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QQuickItem>
 
+#include <type_traits>
+
 // An item that shows one picture, rendered at its size in device pixels and held once: the
 // picture becomes the texture of an image node and is drawn as it is. A painted item would keep
 // a second copy of its pixels under the software renderer and go through a painter again
@@ -24,6 +26,19 @@ protected:
     // Renders the picture again for the next frame; subclasses call it when what it shows
     // changes. Changes made together (a new item's size, colour and strength) render once.
     void refresh();
+    // Sets `member`, a value the picture is drawn from, and renders again; false when it already
+    // held `value` (the setter then announces nothing).
+    template <class T>
+    bool changePicture(T& member, const T& value) {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (qFuzzyCompare(member, value)) return false;
+        } else if (member == value) {
+            return false;
+        }
+        member = value;
+        refresh();
+        return true;
+    }
 
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& data) override;

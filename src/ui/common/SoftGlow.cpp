@@ -6,17 +6,11 @@
 SoftGlow::SoftGlow(QQuickItem* parent) : PictureItem(parent) {}
 
 void SoftGlow::setColor(const QColor& color) {
-    if (color == m_color) return;
-    m_color = color;
-    refresh();
-    Q_EMIT colorChanged();
+    if (changePicture(m_color, color)) Q_EMIT colorChanged();
 }
 
 void SoftGlow::setStrength(qreal strength) {
-    if (qFuzzyCompare(strength, m_strength)) return;
-    m_strength = strength;
-    refresh();
-    Q_EMIT strengthChanged();
+    if (changePicture(m_strength, strength)) Q_EMIT strengthChanged();
 }
 
 QImage SoftGlow::renderPicture(QSize pixels) const {
