@@ -3,6 +3,7 @@
 #include "AppWindow.h"
 #include "Logger.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -19,7 +20,7 @@ QCoro::Task<> SystemTray::initSystemTray() {
     try {
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             throw std::runtime_error("no system tray on this desktop");
-        m_icon = new QSystemTrayIcon(QIcon(QStringLiteral(":/Quillnet/assets/images/icon.ico")), this);
+        m_icon = new QSystemTrayIcon(QApplication::windowIcon(), this);
         auto* menu = new QMenu();
         connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
         menu->addAction(QStringLiteral("显示应用"), m_window, &AppWindow::showApp);

@@ -211,6 +211,9 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     if (!m_refusal.isEmpty()) co_return false;
 
     const QString executable = coreExecutable();
+    if (QFileInfo(executable).isRelative())
+        Log::warning(QStringLiteral("no %1 in %2 nor on the search path (PATH)")
+                         .arg(Platform::coreExecutableName(), coreFolders(QDir::currentPath(), m_clientDir).join(QStringLiteral(", "))));
     _log(QStringLiteral("Starting libcore process: %1 run -c %2").arg(executable, path));
 
     // Started directly with an argument list, never through a shell: the path holds the
@@ -460,9 +463,18 @@ QString SingBoxServicePc::writeConfig(const QString& config, const QString& secr
     return rewriteFailure;
 }
 
+QStringList SingBoxServicePc::coreFolders(const QString& currentDir, const QString& appDir) {
+    // The installation's own core comes first: a program of the same name that happens to lie
+    // in the folder the client was started from is not the one installed with it.
+    QStringList folders{Platform::privateFolder(appDir), currentDir, appDir};
+    folders.removeAll(QString());
+    folders.removeDuplicates();
+    return folders;
+}
+
 QString SingBoxServicePc::locateCore(const QString& currentDir, const QString& appDir) {
     const QString name = Platform::coreExecutableName();
-    for (const QString& dir : {currentDir, appDir}) {
+    for (const QString& dir : coreFolders(currentDir, appDir)) {
         const QFileInfo candidate(QDir(dir).filePath(name));
         if (candidate.isFile()) return candidate.absoluteFilePath();
     }

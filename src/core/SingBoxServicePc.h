@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <coroutine>
 #include <deque>
@@ -67,8 +68,11 @@ public:
     // `path`, readable by this user alone. Returns why the rewrite failed, empty when it did
     // not; raises when the file cannot be written. Runs on any thread.
     static QString writeConfig(const QString& config, const QString& secret, const QString& path);
-    // Where the core executable is: the current folder, then beside the client, then the
-    // search path; the bare name when none has it.
+    // The folders searched for the core executable, in order: an installation's private folder,
+    // the current folder, the client's own folder.
+    static QStringList coreFolders(const QString& currentDir, const QString& appDir);
+    // Where the core executable is: the first of coreFolders that has it, then the search path;
+    // the bare name when none has it.
     static QString locateCore(const QString& currentDir, const QString& appDir);
     // The start-up log's time form: local ISO-8601 with milliseconds, and three more digits
     // when the microseconds are not a whole millisecond.

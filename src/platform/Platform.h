@@ -19,6 +19,11 @@ namespace Platform {
 // The file name of the proxy core executable ("libcore" here, "libcore.exe" on Windows).
 QString coreExecutableName();
 
+// The folder an installed client keeps its private files in, the core among them, found from
+// the folder of the client's own executable `clientDir`. Empty where an installation puts the
+// core beside the client, which is searched anyway.
+QString privateFolder(const QString& clientDir);
+
 // Forcibly ends every process of the current user that runs the executable at `executable`
 // (an absolute path). A program of the same name started from anywhere else, and other users'
 // processes, are never touched. Returns how many were ended, or -1 with `error` set when the

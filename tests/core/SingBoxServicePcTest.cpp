@@ -230,6 +230,9 @@ TEST_F(SupervisorTest, AMissingExecutableFailsTheStart) {
     EXPECT_FALSE(global->proxyEnabled());
     EXPECT_TRUE(startupLog().contains(QStringLiteral("Starting libcore process: libcore run -c ")));
     EXPECT_TRUE(startupLog().contains(QStringLiteral("Failed to start libcore process: ")));
+    // The developer log says where the core was looked for.
+    const QString searched = SingBoxServicePc::coreFolders(QDir::currentPath(), emptyFolder.path()).join(QStringLiteral(", "));
+    EXPECT_TRUE(readFile(Log::filePath()).contains(QStringLiteral("no libcore in %1 nor on the search path").arg(searched)));
 }
 
 // A killed core cannot put the desktop's proxy setting back; left pointing at the dead inbound,

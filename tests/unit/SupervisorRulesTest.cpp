@@ -53,24 +53,37 @@ TEST(RewriteConfig, RaisesOnTextThatIsNotAJsonObject) {
 
 // ---- executable search ------------------------------------------------------------------------
 
-TEST(LocateCore, CurrentFolderThenBesideTheClientThenSearchPath) {
-    QTemporaryDir current, app, onPath, empty;
-    const auto place = [](const QTemporaryDir& dir) {
-        QFile file(QDir(dir.path()).filePath(QStringLiteral("libcore")));
+TEST(LocateCore, PrivateFolderThenCurrentFolderThenBesideTheClientThenSearchPath) {
+    // An installation: the client in <prefix>/bin, its private folder in <prefix>/lib/quillnet.
+    QTemporaryDir prefix, current, onPath, empty;
+    const QString app = prefix.filePath(QStringLiteral("bin"));
+    const auto place = [](const QString& dir) {
+        QDir().mkpath(dir);
+        QFile file(QDir(dir).filePath(QStringLiteral("libcore")));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner);
         return QFileInfo(file).absoluteFilePath();
     };
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", onPath.path().toUtf8());
-    const QString inCurrent = place(current), besideApp = place(app), inPath = place(onPath);
+    const QString inPrivate = place(prefix.filePath(QStringLiteral("lib/quillnet"))), inCurrent = place(current.path()),
+                  besideApp = place(app), inPath = place(onPath.path());
 
-    EXPECT_EQ(SingBoxServicePc::locateCore(current.path(), app.path()), inCurrent);
-    EXPECT_EQ(SingBoxServicePc::locateCore(empty.path(), app.path()), besideApp);
+    EXPECT_EQ(SingBoxServicePc::locateCore(current.path(), app), inPrivate);
+    QFile::remove(inPrivate);
+    EXPECT_EQ(SingBoxServicePc::locateCore(current.path(), app), inCurrent);
+    EXPECT_EQ(SingBoxServicePc::locateCore(empty.path(), app), besideApp);
     EXPECT_EQ(SingBoxServicePc::locateCore(empty.path(), empty.path()), inPath);
     qputenv("PATH", empty.path().toUtf8());
     EXPECT_EQ(SingBoxServicePc::locateCore(empty.path(), empty.path()), QStringLiteral("libcore"));
     qputenv("PATH", oldPath);
+}
+
+TEST(LocateCore, NamesEachFolderOnceInSearchOrder) {
+    EXPECT_EQ(SingBoxServicePc::coreFolders(QStringLiteral("/home/u"), QStringLiteral("/usr/bin")),
+              (QStringList{QStringLiteral("/usr/lib/quillnet"), QStringLiteral("/home/u"), QStringLiteral("/usr/bin")}));
+    EXPECT_EQ(SingBoxServicePc::coreFolders(QStringLiteral("/opt/q/bin"), QStringLiteral("/opt/q/bin")),
+              (QStringList{QStringLiteral("/opt/q/lib/quillnet"), QStringLiteral("/opt/q/bin")}));
 }
 
 // ---- start-up log time form --------------------------------------------------------------------

@@ -97,6 +97,10 @@ namespace Platform {
 
 QString coreExecutableName() { return QStringLiteral("libcore"); }
 
+QString privateFolder(const QString& clientDir) {
+    return QDir::cleanPath(QDir(clientDir).filePath(QStringLiteral(QUILLNET_PRIVATE_DIR_FROM_BIN)));
+}
+
 int killByExecutable(const QString& executable, QString* error) {
     QString failure;
     const QList<pid_t> pids = ownProcessesRunning(executable, &failure);

@@ -54,6 +54,8 @@ namespace Platform {
 
 QString coreExecutableName() { return QStringLiteral("libcore.exe"); }
 
+QString privateFolder(const QString&) { return {}; }
+
 int killByExecutable(const QString& executable, QString* error) {
     int ended = 0;
     const bool listed = forEachRunning(executable, PROCESS_TERMINATE, [&ended](HANDLE process) {
