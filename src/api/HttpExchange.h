@@ -9,7 +9,7 @@
 #include <memory>
 
 // How long each stage of one HTTP exchange may go without progress, in nominal milliseconds
-// (scaled, see Timing); 0 leaves a stage unlimited. Connecting (name lookup, connection, TLS
+// (see Timing::limit); 0 leaves a stage unlimited. Connecting (name lookup, connection, TLS
 // handshake), sending and receiving are separate windows, so a slow handshake never eats into
 // the time the server may think. Sending and receiving are measured between pieces: an answer
 // that keeps arriving is never cut off, however large, unless `totalMs` caps the whole

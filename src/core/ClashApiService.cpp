@@ -191,10 +191,10 @@ QCoro::Task<std::unique_ptr<TrafficSubscription>> ClashApiService::fetchTrafficS
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &begun, &SignalLatch::trigger);
     QObject::connect(reply, &QNetworkReply::readyRead, &begun, &SignalLatch::trigger);
     QObject::connect(reply, &QNetworkReply::finished, &begun, &SignalLatch::trigger);
-    const bool answered = co_await begun.wait(Timing::duration(Timing::kTrafficOpenTimeout));
+    const bool answered = co_await begun.wait(std::chrono::milliseconds(Timing::limit(Timing::kTrafficOpenTimeout)));
 
     QString failure;
-    if (!answered) failure = QStringLiteral("no response within %1 ms").arg(Timing::scaled(Timing::kTrafficOpenTimeout));
+    if (!answered) failure = QStringLiteral("no response within %1 ms").arg(Timing::limit(Timing::kTrafficOpenTimeout));
     else if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && reply->error() != QNetworkReply::NoError)
         failure = reply->errorString(); // nothing came back at all (refused, reset)
     if (!failure.isEmpty()) {

@@ -99,7 +99,7 @@ SingBoxServicePc::~SingBoxServicePc() {
         m_process->setProperty(kStopRequested, true);
         m_process->disconnect(this);
         m_process->terminate();
-        m_process->waitForFinished(Timing::scaled(Timing::kStopPause));
+        m_process->waitForFinished(Timing::limit(Timing::kStopPause));
         relayErrors(static_cast<CoreProcess*>(m_process.data()));
     }
 }
@@ -329,7 +329,7 @@ QCoro::Task<> SingBoxServicePc::endCores() {
         SignalLatch ended;
         connect(process, &QProcess::finished, &ended, &SignalLatch::trigger);
         process->terminate();
-        if (process->state() != QProcess::NotRunning) co_await ended.wait(Timing::duration(Timing::kStopPause));
+        if (process->state() != QProcess::NotRunning) co_await ended.wait(std::chrono::milliseconds(Timing::limit(Timing::kStopPause)));
     }
     // Whatever is left, including cores of earlier runs, is ended by force: only those this
     // installation launches, and only our own user's. Another client's core is none of ours.

@@ -97,13 +97,14 @@ QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<TimeoutState<T>> stat
 }
 } // namespace detail
 
-// Waits for `task` at most `nominalMs` (scaled). On time-out `onTimeout` runs and TimeoutError
-// is raised, but the task itself is not cancelled: it runs on, and what it does later stands.
+// Waits for `task` at most `nominalMs` (a limit on another party, see Timing). On time-out
+// `onTimeout` runs and TimeoutError is raised, but the task itself is not cancelled: it runs on,
+// and what it does later stands.
 template <class T, class OnTimeout>
 QCoro::Task<T> withTimeout(QCoro::Task<T> task, int nominalMs, QString message, OnTimeout onTimeout) {
     auto state = std::make_shared<detail::TimeoutState<T>>();
     detail::runInto<T>(std::move(task), state);
-    if (!state->done) detail::armTimer<T>(Timing::scaled(nominalMs), state);
+    if (!state->done) detail::armTimer<T>(Timing::limit(nominalMs), state);
     co_await detail::StateAwaiter<T>{state.get()};
     if (!state->done) {
         onTimeout();

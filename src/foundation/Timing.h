@@ -2,8 +2,12 @@
 
 #include <chrono>
 
-// Every fixed delay of the client, in one place. They all pass through scaled(), so tests can
-// run the real timing rules at a fraction of real time (QUILLNET_TIME_SCALE); production is 1.
+// Every fixed delay of the client, in one place. They all pass through scaled() or limit(), so
+// tests can run the real timing rules at a fraction of real time (QUILLNET_TIME_SCALE);
+// production is 1. The client's own pauses scale with scale(); how long it waits for another
+// party (the backend, the core, the credential store) scales with limitScale(), which starts
+// equal and which tests keep real unless a limit is what they study: on a loaded machine a
+// peer that answers in a second must not read as one that never answers.
 namespace Timing {
 
 // start-up and session
@@ -54,9 +58,13 @@ inline constexpr int kLogsCopiedNotice = 3'000;
 
 double scale();
 void setScale(double scale); // tests only; the default comes from AppSettings::timeScale()
+double limitScale();
+void setLimitScale(double scale); // tests only; the default is the same as scale()'s
 
 // The delay to actually wait for a nominal delay in milliseconds (never below 1 ms).
 int scaled(int ms);
+// The same for a limit on another party's answer.
+int limit(int ms);
 inline std::chrono::milliseconds duration(int ms) { return std::chrono::milliseconds(scaled(ms)); }
 
 } // namespace Timing
