@@ -20,9 +20,9 @@ public:
         m_window.setTimerType(Qt::PreciseTimer);
         m_total.setSingleShot(true);
         m_total.setTimerType(Qt::PreciseTimer);
-        connect(&m_window, &QTimer::timeout, this, [this] { expire(stageLimitText()); });
+        connect(&m_window, &QTimer::timeout, this, [this] { expireUnlessAnswered(stageLimitText(), true); });
         connect(&m_total, &QTimer::timeout, this, [this] {
-            expire(QStringLiteral("time out: the exchange took longer than %1 ms").arg(Timing::scaled(m_limits.totalMs)));
+            expireUnlessAnswered(QStringLiteral("time out: the exchange took longer than %1 ms").arg(Timing::limit(m_limits.totalMs)), false);
         });
 
         connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] { enter(Stage::Connect); });
@@ -44,7 +44,7 @@ public:
         connect(reply, &QObject::destroyed, this, &Watch::settle);
 
         restartWindow();
-        if (m_limits.totalMs > 0) m_total.start(Timing::scaled(m_limits.totalMs));
+        if (m_limits.totalMs > 0) m_total.start(Timing::limit(m_limits.totalMs));
         if (reply->isFinished()) settle();
     }
 
@@ -65,7 +65,7 @@ private:
     }
 
     QString stageLimitText() const {
-        const int ms = Timing::scaled(stageLimit());
+        const int ms = Timing::limit(stageLimit());
         switch (m_stage) {
         case Stage::Connect: return QStringLiteral("time out: no connection within %1 ms").arg(ms);
         case Stage::Send: return QStringLiteral("time out: the request did not go out within %1 ms").arg(ms);
@@ -80,9 +80,21 @@ private:
     }
 
     void restartWindow() {
+        ++m_progress;
         if (m_finished) return;
-        if (stageLimit() > 0) m_window.start(Timing::scaled(stageLimit()));
+        if (stageLimit() > 0) m_window.start(Timing::limit(stageLimit()));
         else m_window.stop();
+    }
+
+    // A timer that ran out while the event loop was held up (a busy interface thread, a loaded
+    // machine) may find the reply's progress still waiting in the queue, posted by the network
+    // thread in time: that is delivered first, and only a window that saw none of it, or the
+    // cap on the whole exchange, ends the exchange.
+    void expireUnlessAnswered(const QString& text, bool byWindow) {
+        const quint64 seen = m_progress;
+        QMetaObject::invokeMethod(this, [this, text, byWindow, seen] {
+            if (!byWindow || m_progress == seen) expire(text);
+        }, Qt::QueuedConnection);
     }
 
     void expire(const QString& text) {
@@ -107,6 +119,7 @@ private:
     QTimer m_window;
     QTimer m_total;
     QString m_timeoutText;
+    quint64 m_progress = 0; // steps the reply made, to tell a window that ran out from one that moved on
     bool m_finished = false;
     bool m_settled = false;
     std::coroutine_handle<> m_waiter;
