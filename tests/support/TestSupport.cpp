@@ -6,6 +6,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <chrono>
+#include <mutex>
+#include <vector>
+
 #include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -15,7 +19,60 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace TestSupport {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) { return QTest::qWaitFor(done, timeoutMs); }
+namespace {
+using Clock = std::chrono::steady_clock;
+struct Wait {
+    std::string what;
+    Clock::time_point since;
+};
+// Read from the deadline's own thread while the test thread waits.
+struct Waits {
+    std::mutex lock;
+    std::vector<Wait> running; // innermost last
+    Wait last;                 // the latest that ended
+    Clock::time_point lastEnded;
+};
+Waits& waits() {
+    static Waits all;
+    return all;
+}
+long secondsSince(Clock::time_point then) {
+    return long(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - then).count());
+}
+} // namespace
+
+Waiting::Waiting(std::string what) {
+    const std::lock_guard guard(waits().lock);
+    waits().running.push_back({std::move(what), Clock::now()});
+}
+
+Waiting::~Waiting() {
+    const std::lock_guard guard(waits().lock);
+    waits().last = std::move(waits().running.back());
+    waits().lastEnded = Clock::now();
+    waits().running.pop_back();
+}
+
+std::string describeWaits() {
+    const std::lock_guard guard(waits().lock);
+    if (!waits().running.empty()) {
+        const Wait& wait = waits().running.back();
+        return "waiting for " + wait.what + " since " + std::to_string(secondsSince(wait.since)) + " s";
+    }
+    if (waits().last.what.empty()) return "not in a wait of the test support, and none ended before";
+    return "not in a wait of the test support; the last one, for " + waits().last.what + ", ended " +
+           std::to_string(secondsSince(waits().lastEnded)) + " s before";
+}
+
+std::string where(const std::source_location& location) {
+    const std::string file = location.file_name();
+    return file.substr(file.find_last_of('/') + 1) + ':' + std::to_string(location.line());
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs, std::source_location location) {
+    const Waiting waiting("a condition at " + where(location));
+    return QTest::qWaitFor(done, timeoutMs);
+}
 
 void spin(int ms) { QTest::qWait(ms); }
 
