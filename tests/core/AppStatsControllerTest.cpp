@@ -72,7 +72,7 @@ TEST(AppStatsController, FollowsTheConnectionStatus) {
 
     global.setConnectionStatus(ConnectionStatus::Started);
     stats.start(&global); // already "Started": the stream opens at once
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return stats.downSpeed() == QStringLiteral("0.0 k/s"); }, 3000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return stats.downSpeed() == QStringLiteral("0.0 k/s"); }));
 
     global.setConnectionStatus(ConnectionStatus::Stopping);
     TestSupport::spin(100);
@@ -92,7 +92,7 @@ TEST(AppStatsController, AStreamThatEndsIsReopenedTwoSecondsLater) {
     StartedWith f(TrafficServer::Answer::OneChunkThenEnd);
     auto& [server, global, stats] = f;
     ASSERT_TRUE(server.server.isListening());
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return server.opens.size() >= 3; }, 3000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return server.opens.size() >= 3; }));
     EXPECT_EQ(stats.upSpeed(), QStringLiteral("2.0 k/s"));
     EXPECT_EQ(stats.downSpeed(), QStringLiteral("1.5 k/s"));
     for (qsizetype i = 1; i < server.opens.size(); ++i)
@@ -110,7 +110,7 @@ TEST(AppStatsController, KeepsRetryingWhileTheStreamFailsAndKeepsTheSpeeds) {
     StartedWith f(TrafficServer::Answer::Refuse);
     auto& [server, global, stats] = f;
     ASSERT_TRUE(server.server.isListening());
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return server.opens.size() >= 3; }, 3000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return server.opens.size() >= 3; }));
     EXPECT_EQ(stats.upSpeed(), QStringLiteral("0.00 KB/s"));
     // A second "Started" (every start announces it) replaces the stream rather than adding one.
     global.setConnectionStatus(ConnectionStatus::Started, true);

@@ -67,8 +67,7 @@ QString lastToast() { return ServiceRegistry::find<Overlay>()->toasts().value(Se
 class ChangeProxyPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A start fetches the configuration and launches the core under a 5 s allowance: a
-        // quarter of real time keeps that well clear of a busy sanitizer build.
+        // Pauses at a quarter of real time: long enough for the taps the cases make during them.
         Timing::setScale(0.25);
         backend.fault(configAnswer());
         user = signInToBackend(backend);

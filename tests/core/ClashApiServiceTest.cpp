@@ -113,7 +113,7 @@ TEST(UrlTest, WritesTheFiguresAndAnnouncesThem) {
     EXPECT_GE(delays->value(QStringLiteral("JP-auto")), 20);
     EXPECT_LE(delays->value(QStringLiteral("JP-auto")), 60);
     EXPECT_EQ(delays->value(QStringLiteral("US-auto")), 77);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return events.count == 1; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return events.count == 1; }));
 }
 
 TEST(UrlTest, OneHangingMemberCostsOnlyItsOwnFigure) {
@@ -135,7 +135,7 @@ TEST(UrlTest, OneHangingMemberCostsOnlyItsOwnFigure) {
     EXPECT_EQ(delays->value(QStringLiteral("auto")), 6);
     EXPECT_EQ(delays->value(QStringLiteral("SG-auto")), 6001);
     EXPECT_TRUE(delays->contains(QStringLiteral("JP-auto")));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return events.count == 1; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return events.count == 1; }));
 }
 
 TEST(UrlTest, AnAnswerLaterThanTheTimeOutChangesNothing) {
@@ -162,7 +162,7 @@ TEST(TrafficStream, DeliversSpeedTextsOfRealTrafficAndStopsWhenCancelled) {
     auto subscription = TestSupport::await(ClashApiService::fetchTrafficStream(
         [&](const QString&, const QString& down) { downs << down; }, [&] { ended = true; }, [&](const QString&) { ended = true; }));
     ASSERT_TRUE(subscription);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return downs.contains(QStringLiteral("0.0 k/s")); }, 3000)) << "idle rates come as they are";
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return downs.contains(QStringLiteral("0.0 k/s")); })) << "idle rates come as they are";
     EXPECT_EQ(fetchThroughProxy(site.port()).size(), 200 * 1024);
     EXPECT_TRUE(fetchUntil(site, [&] { return downs.size() > downs.count(QStringLiteral("0.0 k/s")); }))
         << downs.join(QLatin1Char(',')).toStdString();
@@ -173,7 +173,7 @@ TEST(TrafficStream, DeliversSpeedTextsOfRealTrafficAndStopsWhenCancelled) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(TestSupport::await(ClashApiService::changeSelect(QStringLiteral("SG-auto"))));
-    EXPECT_LT(clock.elapsed(), Timing::scaled(Timing::kSelectTimeout));
+    EXPECT_LT(clock.elapsed(), Timing::limit(Timing::kSelectTimeout));
     TestSupport::spin(200);
     EXPECT_EQ(downs.size(), seen);
     EXPECT_FALSE(ended);
@@ -189,7 +189,7 @@ TEST(TrafficStream, UnreadableChunksAreSkippedAndTheEndIsReported) {
         auto subscription = TestSupport::await(ClashApiService::fetchTrafficStream(
             [&](const QString&, const QString&) { ++data; }, [&] { ++done; }, [&](const QString&) { ++errors; }));
         ASSERT_TRUE(subscription) << mode;
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return done + errors > 0; }, 3000)) << mode;
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return done + errors > 0; })) << mode;
         EXPECT_EQ(data, 0) << mode;
         EXPECT_EQ(done, 1) << mode;
         EXPECT_EQ(errors, 0) << mode;
@@ -206,7 +206,8 @@ TEST(TrafficStream, NothingWhenNoCoreAnswers) {
 }
 
 TEST(TrafficStream, AResponseThatNeverBeginsGivesUpAfterTheOpenTimeOut) {
-    // Accepts and then says nothing; 30 s scaled is 1.5 s here.
+    // Accepts and then says nothing; the 30 s limit takes 1.5 s here.
+    Timing::setLimitScale(0.05);
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 33564));
     QElapsedTimer clock;
@@ -214,5 +215,5 @@ TEST(TrafficStream, AResponseThatNeverBeginsGivesUpAfterTheOpenTimeOut) {
     auto subscription = TestSupport::await(
         ClashApiService::fetchTrafficStream([](const QString&, const QString&) {}, [] {}, [](const QString&) {}));
     EXPECT_FALSE(subscription);
-    EXPECT_GE(clock.elapsed(), Timing::scaled(Timing::kTrafficOpenTimeout) * 9 / 10); // coarse timers may fire 5% early
+    EXPECT_GE(clock.elapsed(), Timing::limit(Timing::kTrafficOpenTimeout) * 95 / 100); // a precise timer, but a tolerance all the same
 }

@@ -41,7 +41,7 @@ RunningCore::RunningCore(const QString& config, const QStringList& knobs, const 
     QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { m_stderr += m_process.readAllStandardError(); });
     m_process.start(executable.isEmpty() ? TestSupport::binPath(QStringLiteral("libcore")) : executable,
                     {QStringLiteral("run"), QStringLiteral("-c"), path});
-    m_ready = TestSupport::waitUntil([this] { return m_stderr.contains("core started") || m_process.state() == QProcess::NotRunning; }, 10000) &&
+    m_ready = TestSupport::waitUntil([this] { return m_stderr.contains("core started") || m_process.state() == QProcess::NotRunning; }) &&
               m_process.state() == QProcess::Running;
 }
 
@@ -85,7 +85,7 @@ QByteArray fetchThroughProxy(quint16 port) {
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
     request.setTransferTimeout(5000);
     QNetworkReply* reply = nam.get(request);
-    TestSupport::waitUntil([reply] { return reply->isFinished(); }, 6000);
+    TestSupport::waitUntil([reply] { return reply->isFinished(); });
     const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     reply->deleteLater();
     return body;

@@ -127,14 +127,13 @@ TEST_F(SupervisorTest, ConnectSelectMeasureCarryTrafficAndStop) {
         << shown.join(QLatin1Char(',')).toStdString();
 
     const int before = int(status.count());
-    // The real 1 s allowance: a core that is asked first ends by itself, cleanly.
-    const double scale = Timing::scale();
-    Timing::setScale(1.0);
+    // A core that is asked first ends by itself, cleanly, and the stop ends with it: ten times
+    // the real allowance is there to be sat out if it did not.
+    Timing::setLimitScale(10.0);
     QElapsedTimer stopping;
     stopping.start();
     await(core->stop());
-    Timing::setScale(scale);
-    EXPECT_LT(stopping.elapsed(), 1000) << "no need to sit out the whole pause once the core is gone";
+    EXPECT_LT(stopping.elapsed(), Timing::limit(Timing::kStopPause)) << "no need to sit out the whole pause once the core is gone";
     EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Stopped);
     EXPECT_FALSE(global->proxyEnabled());
     EXPECT_GT(status.count(), before);
@@ -208,7 +207,7 @@ TEST_F(SupervisorTest, AConfigurationThatIsNotAnObjectIsWrittenAsItCameAndStillL
     EXPECT_TRUE(startupLog().contains(QStringLiteral("Starting libcore process: ")));
     // The core refuses such a file and ends at once; that is logged, and not shown as connected.
     EXPECT_TRUE(TestSupport::waitUntil([&] { return startupLog().contains(QStringLiteral("Process exited with code 1")); }));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return global->connectionStatus() != ConnectionStatus::Started; }, 1000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return global->connectionStatus() != ConnectionStatus::Started; }));
 }
 
 TEST_F(SupervisorTest, NoConfigurationMeansNoFileAndATip) {
@@ -244,7 +243,7 @@ TEST_F(SupervisorTest, ACoreKilledFromOutsideIsShownAsDisconnectedAndTheDesktopP
     ASSERT_TRUE(TestSupport::waitUntil([] { return TestSupport::desktopProxy() == kPointsAtCore; }))
         << "the core points the desktop at itself: " << TestSupport::desktopProxy().toStdString();
     ::kill(pid_t(pid), SIGKILL);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return global->connectionStatus() == ConnectionStatus::Stopped; }, 1000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return global->connectionStatus() == ConnectionStatus::Stopped; }));
     EXPECT_FALSE(global->proxyEnabled());
     EXPECT_EQ(toastCount(kLostToast), 1);
     EXPECT_EQ(core->corePid(), 0);
@@ -328,7 +327,7 @@ TEST_F(SupervisorTest, StopWithoutACoreStillEndsStrayCoresOfThisInstallationOnly
     await(core->stop());
     EXPECT_EQ(status.count(), 1) << "\"Stopped\" is announced even without a change";
     EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Stopped);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return stray.process().state() == QProcess::NotRunning; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return stray.process().state() == QProcess::NotRunning; }));
     EXPECT_EQ(stray.process().exitStatus(), QProcess::CrashExit) << "forced, not asked";
     TestSupport::spin(100);
     EXPECT_EQ(other.process().state(), QProcess::Running) << "a core of another installation";
@@ -340,7 +339,7 @@ TEST_F(SupervisorTest, StartEndsACoreLeftByAnEarlierRun) {
     RunningCore left(RunningCore::sampleConfig(QStringLiteral("0123456789abcdef")));
     ASSERT_TRUE(left.ready()) << left.errorOutput().toStdString();
     ASSERT_TRUE(await(core->start()));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return left.process().state() == QProcess::NotRunning; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return left.process().state() == QProcess::NotRunning; }));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return startupLog().contains(QStringLiteral("restful api listening")); }))
         << startupLog().toStdString();
     EXPECT_TRUE(await(core->selectOutbound(QStringLiteral("select"), QStringLiteral("HK-auto"))));
@@ -352,7 +351,6 @@ TEST_F(SupervisorTest, StartEndsACoreLeftByAnEarlierRun) {
 // Starts and stops asked for while one is under way wait for it, in the order asked, and the
 // one core that is left is the supervisor's own.
 TEST_F(SupervisorTest, StartsAndStopsTakeTurns) {
-    Timing::setScale(0.25); // the slow configuration answer stays well inside the backend's time-out
     backend.fault({{"path", kConfigPath.toStdString()}, {"delay_ms", 400}, {"count", 1}});
     QStringList statuses;
     QObject watcher;
@@ -378,7 +376,6 @@ TEST_F(SupervisorTest, StartsAndStopsTakeTurns) {
 // A press of the connect control while the supervisor is still starting the core for someone
 // else (a start that outlived the control's time-out, a switch of the node page) starts nothing.
 TEST_F(SupervisorTest, APressWhileTheCoreIsStillStartingIsRefused) {
-    Timing::setScale(0.25);
     backend.fault({{"path", kConfigPath.toStdString()}, {"delay_ms", 400}, {"count", 1}});
     ConnectionBtn btn;
     btn.setCoreService(core);
@@ -426,7 +423,7 @@ TEST_F(SupervisorTest, ABusyCoreLeavesAStartupLogWithinItsBound) {
         const QByteArray head = file.read(StartupLog::kHeadBytes + 200);
         const qsizetype at = head.indexOf(dropped);
         return at >= 0 && head.mid(at - 20, 20).split(' ').constLast().toLongLong() > 2 * StartupLog::kTailBytes;
-    }, 120000);
+    }, 90'000); // inside the test's own deadline
     await(core->stop());
     // A core busy writing may need the forced end, whose exit is reported a moment later.
     EXPECT_TRUE(TestSupport::waitUntil([&] { return startupLog().right(200).contains(QStringLiteral("Process exited with code ")); }));

@@ -233,7 +233,7 @@ TEST_F(AccountScreens, TheCodeButtonRefusesWhileItCountsDown) {
     });
     await(form->sendCode());
     form->handlerSendCode();
-    ASSERT_TRUE(waitUntil([&] { return form->codeLabel() == "验证码"; }, 10'000));
+    ASSERT_TRUE(waitUntil([&] { return form->codeLabel() == "验证码"; }));
     EXPECT_EQ(backend->count(QStringLiteral("/api/v1/device_code")), 1);
     EXPECT_EQ(form->countdown(), 60);
     labels.removeAll(QStringLiteral("60")); // the reply may come before the first tick
@@ -262,7 +262,8 @@ TEST_F(AccountScreens, AClosedPageStopsItsCountdown) {
     login->form()->setEmail(QStringLiteral("reader@example.com"));
     login->form()->handlerSendCode();
     login.reset();
-    TestSupport::spin(300);
+    EXPECT_TRUE(waitUntil([&] { return backend->count(QStringLiteral("/api/v1/device_code")) == 1; }));
+    TestSupport::spin(300); // the countdown would have ticked
     EXPECT_EQ(backend->count(QStringLiteral("/api/v1/device_code")), 1);
 }
 

@@ -25,6 +25,7 @@ QString resolveAgain() {
 } // namespace
 
 TEST(ApiHostProviderTest, HostFileContentIsInstalledTrimmedAndOnlyOnce) {
+    Timing::setLimitScale(5.0); // the host file's one second is not what this test is about
     DevBackend backend;
     await(SpUtil::getInstance());
     qputenv("QUILLNET_API_BASE", "http://127.0.0.1:1/api"); // a default that would not answer
@@ -45,7 +46,7 @@ TEST(ApiHostProviderTest, HostFileContentIsInstalledTrimmedAndOnlyOnce) {
 }
 
 TEST(ApiHostProviderTest, AnyFailureToReadTheHostFileInstallsTheDefault) {
-    Timing::setScale(0.2); // the 1 s time-out takes 200 ms; the slow answer comes after 300 ms
+    Timing::setLimitScale(0.2); // the 1 s time-out takes 200 ms; the slow answer comes after 300 ms
     DevBackend backend;
     await(SpUtil::getInstance());
     const QString defaultBase = AppSettings::apiBase();
@@ -59,7 +60,7 @@ TEST(ApiHostProviderTest, AnyFailureToReadTheHostFileInstallsTheDefault) {
         {"500", {{"status", 500}, {"body", "http://127.0.0.1:2/api"}}},
         {"204", {{"status", 204}}},
         {"blank", {{"body", " \n\t\n"}}},
-        {"slower than 1 s", {{"delay_ms", Timing::scaled(1500)}, {"body", "http://127.0.0.1:2/api"}}},
+        {"slower than 1 s", {{"delay_ms", Timing::limit(1500)}, {"body", "http://127.0.0.1:2/api"}}},
         {"dropped", {{"close", true}}},
         {"refused", Json()},
     };
@@ -81,11 +82,11 @@ TEST(ApiHostProviderTest, AnyFailureToReadTheHostFileInstallsTheDefault) {
 }
 
 TEST(ApiHostProviderTest, ConnectingAndReceivingTheHostFileHaveASecondEach) {
-    Timing::setScale(0.5); // the 1 s windows take 500 ms
+    Timing::setLimitScale(0.5); // the 1 s windows take 500 ms
     await(SpUtil::getInstance());
     const TestSupport::SelfSigned identity = TestSupport::makeSelfSigned();
     TestSupport::trust(identity);
-    const int second = Timing::scaled(Timing::kHostFileTimeout);
+    const int second = Timing::limit(Timing::kHostFileTimeout);
     const QString fromFile = QStringLiteral("http://127.0.0.1:9/api");
     const QString defaultBase = AppSettings::apiBase();
 

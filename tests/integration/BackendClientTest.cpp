@@ -29,7 +29,7 @@ Json headersOf(const Json& request) { return request["headers"]; }
 } // namespace
 
 TEST(BackendClientTest, EveryTransportFailureGivesTheSameFailureEnvelope) {
-    Timing::setScale(0.2); // 5 s time-outs take 1 s: a wide margin against a 1.2 s answer
+    Timing::setLimitScale(0.2); // 5 s time-outs take 1 s: a wide margin against a 1.2 s answer
     DevBackend backend;
     await(SpUtil::getInstance());
     HttpUtils* http = ServiceRegistry::find<HttpUtils>();
@@ -42,7 +42,7 @@ TEST(BackendClientTest, EveryTransportFailureGivesTheSameFailureEnvelope) {
         bool timeOut;
     } cases[] = {
         {"refused", Json(), "", false},
-        {"6 s answer", {{"delay_ms", Timing::scaled(6000)}}, "", true},
+        {"6 s answer", {{"delay_ms", Timing::limit(6000)}}, "", true},
         {"500 with a text body", {{"status", 500}, {"body", "upstream down"}}, "upstream down", false},
         {"500 with a JSON body", {{"status", 502}, {"json", {{"code", 1}}}}, "upstream down", false},
         {"200 not JSON", {{"body", "<html>maintenance</html>"}, {"content_type", "text/html"}}, "<html>maintenance</html>", false},
@@ -169,11 +169,11 @@ TEST(BackendClientTest, ServerCertificatesAreVerified) {
 }
 
 TEST(BackendClientTest, ConnectingSendingAndReceivingEachHaveTheirWindowAndNothingCapsTheWhole) {
-    Timing::setScale(0.2); // the 5 s windows take 1 s
+    Timing::setLimitScale(0.2); // the 5 s windows take 1 s
     await(SpUtil::getInstance());
     const SelfSigned identity = makeSelfSigned();
     trust(identity);
-    const int window = Timing::scaled(Timing::kHttpTimeout);
+    const int window = Timing::limit(Timing::kHttpTimeout);
     const QByteArray envelope = R"({"code":0,"message":")" + QByteArray(4000, 'x') + R"("})";
     using Script = ScriptedHttpServer::Script;
 

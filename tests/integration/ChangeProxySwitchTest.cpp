@@ -38,7 +38,7 @@ protected:
     }
 
     // Longer than the page allows a start or a stop.
-    static int beyondAllowance() { return Timing::scaled(Timing::kChangeProxyAllowance) * 3; }
+    static int beyondAllowance() { return Timing::limit(Timing::kChangeProxyAllowance) * 3; }
 
     TestSupport::DevBackend backend;
     UserController* user = nullptr;
@@ -50,6 +50,7 @@ protected:
 } // namespace
 
 TEST_F(ChangeProxySwitchTest, EveryFailureEndsInItsToastAndRecordsOnlyWhenTheSelectionItselfRaised) {
+    Timing::setLimitScale(0.2); // the 5 s allowance takes 1 s
     struct Case {
         const char* name;
         bool connected;

@@ -78,6 +78,7 @@ TEST_F(ConnectionBtnTest, LaunchedButNeverStartedIsATimeOut) {
 }
 
 TEST_F(ConnectionBtnTest, StartOverTwentySecondsIsReportedButNotCancelled) {
+    Timing::setLimitScale(0.2); // the 20 s limit takes 4 s
     core.startMs = 3'600'000; // an hour: it never ends within the test
     EXPECT_EQ(activate(), (QStringList{"Starting", "Stopped"}));
     EXPECT_EQ(toasts(), QStringList{"连接超时，请检查网络后重试"});
@@ -105,7 +106,7 @@ TEST_F(ConnectionBtnTest, SecondPressDuringTheProfileRefreshStartsNothing) {
     EXPECT_EQ(btn->status(), "Stopped") << "the status moves only after the refresh";
     btn->press();
     EXPECT_EQ(toasts(), QStringList{"正在连接中，请稍候..."});
-    ASSERT_TRUE(TestSupport::waitUntil([this] { return !btn->busy(); }, 10'000));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return !btn->busy(); }));
     EXPECT_EQ(core.starts, 1);
 }
 
@@ -141,9 +142,9 @@ TEST_F(ConnectionBtnTest, MissingSupervisorIsAnOrdinaryFailure) {
 
 // The idle shimmer plays only while disconnected, one sweep at a time.
 TEST_F(ConnectionBtnTest, ShimmerPlaysOnlyWhileStopped) {
-    EXPECT_TRUE(TestSupport::waitUntil([this] { return btn->shimmerPlaying(); }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([this] { return btn->shimmerPlaying(); }));
     EXPECT_TRUE(btn->showLabel());
-    EXPECT_TRUE(TestSupport::waitUntil([this] { return btn->shimmerSweep() > -2.0; }, 2000)) << "the band moves";
+    EXPECT_TRUE(TestSupport::waitUntil([this] { return btn->shimmerSweep() > -2.0; })) << "the band moves";
     global->setConnectionStatus(ConnectionStatus::Started);
     EXPECT_FALSE(btn->shimmerPlaying());
     EXPECT_EQ(btn->shimmerSweep(), -2.0) << "and is put back off the face";

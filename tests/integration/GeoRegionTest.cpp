@@ -31,16 +31,16 @@ Json at(const char* path, Json spec) {
 class GeoRegionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Timing::setScale(0.25); // one attempt may take 500 ms
+        Timing::setLimitScale(0.25); // one attempt may take 500 ms
         await(SpUtil::getInstance());
     }
-    int limitMs() const { return Timing::scaled(Timing::kGeoAttempt); }
+    int limitMs() const { return Timing::limit(Timing::kGeoAttempt); }
 
     DevBackend backend; // answers for 203.0.113.7 in JP
 };
 
 TEST_F(GeoRegionTest, EachKindOfFailureMovesOnToTheNextService) {
-    backend.fault(at(kIpapi, {{"delay_ms", Timing::scaled(2500)},
+    backend.fault(at(kIpapi, {{"delay_ms", Timing::limit(2500)},
                               {"json", {{"ip", "198.51.100.1"}, {"country", "CN"}, {"org", "late"}}}}));
     backend.fault(at(kIpApi, {{"status", 500}, {"body", "busy"}}));
     backend.fault(at(kIpinfo, {{"json", {{"ip", "198.51.100.3"}, {"country", ""}, {"org", "no country"}}}}));
@@ -58,13 +58,13 @@ TEST_F(GeoRegionTest, EachKindOfFailureMovesOnToTheNextService) {
 }
 
 TEST_F(GeoRegionTest, SlowFirstAnswerIsIgnoredForTheSecond) {
-    backend.fault(at(kIpapi, {{"delay_ms", Timing::scaled(2500)},
+    backend.fault(at(kIpapi, {{"delay_ms", Timing::limit(2500)},
                               {"json", {{"ip", "198.51.100.1"}, {"country", "CN"}}}}));
     const GeoInfo info = await(GeoDetector::detect());
     EXPECT_EQ(info.countryCode, QStringLiteral("JP"));
     EXPECT_EQ(backend.count(kIpApi), 1);
     EXPECT_EQ(backend.count(kIpinfo), 0);
-    TestSupport::spin(Timing::scaled(1000)); // the late answer arrives and changes nothing
+    TestSupport::spin(Timing::limit(1000)); // the late answer arrives and changes nothing
     EXPECT_TRUE(cachedGeo().contains(QStringLiteral("\"JP\"")));
 }
 
@@ -108,7 +108,7 @@ TEST_F(GeoRegionTest, StoredClassDecidesWithoutAnyRequest) {
 }
 
 TEST_F(GeoRegionTest, FirstDecisionFromCountryOrAccountSource) {
-    Timing::setScale(1.0); // this one signs in; keep the backend client's limits real
+    Timing::setLimitScale(1.0); // this one signs in; keep the backend client's limits real
     UserController* user = signInToBackend(backend);
     struct Case {
         const char* name;

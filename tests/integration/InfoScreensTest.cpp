@@ -60,7 +60,6 @@ QString queryValue(const QUrl& url, const QString& key) { return QUrlQuery(url).
 class InfoScreens : public ::testing::Test {
 protected:
     void SetUp() override {
-        Timing::setScale(1.0);
         // The shared logo file stays inside this test's own home.
         const QString temp = TestSupport::homeDir() + QStringLiteral("/tmp");
         ASSERT_TRUE(QDir().mkpath(temp));
@@ -87,7 +86,7 @@ protected:
 } // namespace
 
 TEST_F(InfoScreens, DownloadCardsShowOnlyOnceTheServerSaysShow) {
-    serverSays("9.0.0", 400); // above this build: show
+    serverSays("9.0.0", 3000); // above this build: show, once the answer came
     HelperPage shown;
     shown.componentComplete();
     TestSupport::spin(200);
@@ -334,7 +333,6 @@ TEST_F(InfoScreens, MenuEntriesReachTheirScreensAndActions) {
 }
 
 TEST_F(InfoScreens, TheHomePageRunsTheReviewPolicyForAKnownUser) {
-    Timing::setScale(0.05);
     ASSERT_TRUE(SpUtil::setDataNow(ReviewService::kAppLaunchCount, 2));
     HomePage home;
     home.initDaemon();

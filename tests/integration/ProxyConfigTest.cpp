@@ -52,7 +52,6 @@ Json servedSample(DevBackend& backend, UserController* user, bool fromCN) {
 class ProxyConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Timing::setScale(1.0); // nothing here is about time; real limits keep a slow CI calm
         user = signInToBackend(backend);
         ASSERT_TRUE(user->isLogin());
     }

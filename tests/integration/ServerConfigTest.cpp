@@ -18,7 +18,6 @@ namespace {
 QString storedVersion() { return SpUtil::getData<QString>(QStringLiteral("version"), QStringLiteral("<none>")); }
 
 TEST(ServerConfigTest, HidesUnlessTheServerNamesAHigherVersion) {
-    Timing::setScale(1.0);
     DevBackend backend;
     await(SpUtil::getInstance());
     ServiceRegistry::find<HttpUtils>()->setBaseUrl(backend.apiBase());
@@ -55,7 +54,6 @@ TEST(ServerConfigTest, HidesUnlessTheServerNamesAHigherVersion) {
 }
 
 TEST(ServerConfigTest, FailuresAndMalformedSettings) {
-    Timing::setScale(1.0);
     DevBackend backend;
     await(SpUtil::getInstance());
     ServiceRegistry::find<HttpUtils>()->setBaseUrl(backend.apiBase());

@@ -188,7 +188,8 @@ TEST_F(SessionTest, DeviceLimitReplyForcesExactlyOneSignOutAndANewDeviceSession)
         c.trigger();
 
         ASSERT_TRUE(waitUntil([&] { return signedInAs(controller, oldToken); }));
-        TestSupport::spin(200);
+        EXPECT_TRUE(waitUntil([&] { return backend->count(QStringLiteral("/api/v1/auth/logout/*")) >= 1; }));
+        TestSupport::spin(200); // room for a second that should not come
         const Json logouts = backend->requests(QStringLiteral("/api/v1/auth/logout/*"));
         ASSERT_EQ(logouts.size(), 1u);
         EXPECT_EQ(logouts[0]["path"], toStd(QStringLiteral("/api/v1/auth/logout/") + oldId));
@@ -393,7 +394,7 @@ TEST_P(SlowCredentialStoreTest, NeverTurnsTheStoredSessionIntoAnother) {
         EXPECT_EQ(service, qEnvironmentVariable("QUILLNET_CREDENTIAL_SERVICE")) << "not this test's own entry";
 
     const LateAnswer& c = GetParam();
-    const int late = 2 * Timing::scaled(Timing::kKeychainTimeout);
+    const int late = 2 * Timing::limit(Timing::kKeychainTimeout);
     store->readDelayMs = late;
     if (c.answer == TokenVault::Answer::Kind::NoToken) store->entries.clear();
     if (c.answer == TokenVault::Answer::Kind::Failed) store->readFails = c.answer;

@@ -20,7 +20,7 @@ TEST(StartupConfigTest, FreshClientCachesItsConfigurationAtStartUp) {
     TestSupport::DevBackend backend; // answers geolocation for JP
     await(AppStartup::initAppService());
 
-    ASSERT_TRUE(TestSupport::waitUntil([] { return !CacheUtils::getCurrentConfig(false).isEmpty(); }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !CacheUtils::getCurrentConfig(false).isEmpty(); }));
     EXPECT_EQ(CacheUtils::loadSelectedRegion(), QStringLiteral("OTHER"));
     EXPECT_FALSE(CacheUtils::loadIsFirstSelectedRegion());
     EXPECT_TRUE(CacheUtils::getCurrentConfig(false).contains(QStringLiteral("127.0.0.1:33564")));

@@ -58,8 +58,9 @@ protected:
 // controls module is loaded, until the user opens something.
 TEST_F(HomePageStart, LoadsNothingButTheHomePage) {
     ASSERT_TRUE(TestSupport::waitUntil([this] { return window.window()->isExposed(); }));
+    EXPECT_TRUE(TestSupport::waitUntil([this] { return log.documents.contains(QStringLiteral("qrc:/Quillnet/ui/home/HomePageView.qml")); }))
+        << log.documents.join('\n').toStdString();
     TestSupport::spin(200); // its first frames
-    EXPECT_TRUE(log.documents.contains(QStringLiteral("qrc:/Quillnet/ui/home/HomePageView.qml"))) << log.documents.join('\n').toStdString();
     const QStringList elsewhere = {QStringLiteral("/ui/account/"), QStringLiteral("/ui/agreement/"), QStringLiteral("/ui/change_proxy/"),
                                    QStringLiteral("/ui/consent/"), QStringLiteral("/ui/devices/"), QStringLiteral("/ui/help/"),
                                    QStringLiteral("/ui/log/"), QStringLiteral("/ui/login/"), QStringLiteral("/ui/about/"),
@@ -94,7 +95,7 @@ TEST_F(HomePageView, TheDecorationStandsStillWhileTheWindowIsHidden) {
     ASSERT_NE(decoration, nullptr);
     const auto ambient = [decoration] { return decoration->property("ambient").toDouble(); };
     const double shown = ambient();
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return ambient() != shown; }, 1000)) << "moves while shown";
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return ambient() != shown; })) << "moves while shown";
 
     window.hideApp();
     EXPECT_FALSE(ServiceRegistry::find<AppVisibility>()->active());
@@ -104,7 +105,7 @@ TEST_F(HomePageView, TheDecorationStandsStillWhileTheWindowIsHidden) {
 
     window.showApp();
     EXPECT_TRUE(ServiceRegistry::find<AppVisibility>()->active());
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return ambient() != hidden; }, 1000)) << "moves again once shown";
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return ambient() != hidden; })) << "moves again once shown";
 }
 
 // Covered by a page or the account sheet, the home picture cannot be seen: it stands still as
@@ -121,7 +122,7 @@ TEST_F(HomePageView, TheDecorationStandsStillWhileAPageOrTheSheetCoversIt) {
     };
     const auto movesAgain = [&] {
         const double before = ambient();
-        return TestSupport::waitUntil([&] { return ambient() != before; }, 1000);
+        return TestSupport::waitUntil([&] { return ambient() != before; });
     };
 
     ServiceRegistry::find<Navigator>()->push(AboutPage::kPageName);

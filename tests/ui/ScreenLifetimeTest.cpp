@@ -168,7 +168,7 @@ protected:
             window.engine()->collectGarbage();
             QSignalSpy drawn(window.window(), &QQuickWindow::frameSwapped);
             window.window()->update();
-            EXPECT_TRUE(drawn.wait(2000));
+            EXPECT_TRUE(drawn.wait(TestSupport::kWaitLimitMs));
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Snapshot s;

@@ -39,5 +39,5 @@ TEST(WithTimeout, TimesOutWithoutCancellingTheWork) {
     }
     EXPECT_TRUE(timedOut);
     EXPECT_FALSE(finished);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return finished; }, 2000)) << "the work runs on";
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return finished; })) << "the work runs on";
 }

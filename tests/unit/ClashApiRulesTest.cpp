@@ -14,6 +14,8 @@ struct KbCase {
     const char* text;
 };
 
+void PrintTo(const KbCase& c, std::ostream* out) { *out << c.name; }
+
 class GetKb : public ::testing::TestWithParam<KbCase> {};
 
 TEST_P(GetKb, FormatsRate) { EXPECT_EQ(ClashApiService::getKb(GetParam().bytes).toStdString(), GetParam().text); }

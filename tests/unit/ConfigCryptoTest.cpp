@@ -41,6 +41,8 @@ struct BadInput {
     QByteArray iv;        // Base64
 };
 
+void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
+
 std::vector<BadInput> badInputs() {
     const QByteArray good = encrypt("{\"a\":1}", AppSettings::configKey().toUtf8(), kIv);
     const QByteArray unpadded = encrypt("0123456789abcdef", AppSettings::configKey().toUtf8(), kIv, false);

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,13 @@ using Kind = NetworkMonitor::Kind;
 
 struct LoginCounter : QObject {
     int count = 0;
-    explicit LoginCounter(GlobalService& g) { g.eventBus()->on<LoginEvent>(this, [this] { ++count; }); }
+    QElapsedTimer clock; // started by the test; read at the first event
+    qint64 firstAtMs = -1;
+    explicit LoginCounter(GlobalService& g) {
+        g.eventBus()->on<LoginEvent>(this, [this] {
+            if (count++ == 0 && clock.isValid()) firstAtMs = clock.elapsed();
+        });
+    }
 };
 } // namespace
 
@@ -37,13 +44,14 @@ TEST(NetworkWatch, EachReachableKindGivesOneLoginEventTwoSecondsLater) {
     TestSupport::spin(Timing::scaled(Timing::kLoginEventAfterNetwork) + 50);
     EXPECT_EQ(logins.count, 0) << "no network schedules nothing";
 
+    logins.clock.start();
     global.networkMonitor()->report({Kind::WiFi});
-    TestSupport::spin(Timing::scaled(Timing::kLoginEventAfterNetwork) / 2);
-    EXPECT_EQ(logins.count, 0) << "not before the delay";
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return logins.count == 1; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return logins.count == 1; }));
+    // Timers may fire up to 5 % early.
+    EXPECT_GE(logins.firstAtMs, Timing::scaled(Timing::kLoginEventAfterNetwork) * 95 / 100) << "not before the delay";
 
     global.networkMonitor()->report({Kind::WiFi, Kind::Ethernet});
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return logins.count == 3; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return logins.count == 3; }));
     global.networkMonitor()->report({Kind::WiFi, Kind::Ethernet}); // unchanged: no report
     TestSupport::spin(Timing::scaled(Timing::kLoginEventAfterNetwork) + 50);
     EXPECT_EQ(logins.count, 3);

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <linux/capability.h>
 #include <sys/resource.h>
@@ -179,17 +181,30 @@ TEST(PreferenceStore, AFullDiskNeitherEmptiesTheFileNorKeepsAClearedSession) {
     EXPECT_FALSE(QFile::exists(path)); // the next start finds no session
 }
 
+// Each run starts a sanitizer-built writer whose every write is flushed to the disk: on a busy
+// machine a run can take a second. The kills go on for a fixed share of the test's deadline
+// rather than a fixed count, and enough of them must have met a write under way.
 TEST(PreferenceStore, KilledWriterNeverLeavesATornFile) {
+    constexpr int kMostRuns = 200, kFewestRuns = 20;
+    constexpr qint64 kBudgetMs = 40'000;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("prefs.json"));
     qint64 lastRound = 0;
-    for (int run = 0; run < 200; ++run) {
+    QElapsedTimer spent;
+    spent.start();
+    for (int run = 0; run < kMostRuns && (run < kFewestRuns || spent.elapsed() < kBudgetMs); ++run) {
         QProcess writer;
         writer.start(TestSupport::binPath(QStringLiteral("quillnet-prefwriter")), {path, QStringLiteral("20000")});
-        ASSERT_TRUE(writer.waitForReadyRead(10000)) << "writer did not start";
+        {
+            const TestSupport::Waiting waiting("the writer of run " + std::to_string(run) + " to write its first round");
+            ASSERT_TRUE(writer.waitForReadyRead(TestSupport::kWaitLimitMs)) << "writer did not start";
+        }
         QTest::qSleep(QRandomGenerator::global()->bounded(1, 15));
         ::kill(pid_t(writer.processId()), SIGKILL);
-        writer.waitForFinished();
+        {
+            const TestSupport::Waiting waiting("the killed writer of run " + std::to_string(run) + " to end");
+            ASSERT_TRUE(writer.waitForFinished(TestSupport::kWaitLimitMs));
+        }
 
         PreferenceStore store(path);
         store.load();

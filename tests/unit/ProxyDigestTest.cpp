@@ -12,6 +12,8 @@ struct DigestCase {
     QStringList titles;  // expected titles, in order (empty: not checked)
 };
 
+void PrintTo(const DigestCase& c, std::ostream* out) { *out << c.name; }
+
 QString selectConfig(const QString& members) {
     return QStringLiteral(R"({"log":{},"outbounds":[{"type":"direct","tag":"direct"},)"
                           R"({"type":"selector","tag":"select","outbounds":[%1]}]})")
