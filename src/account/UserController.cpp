@@ -13,9 +13,21 @@
 #include "TokenVault.h"
 #include "UserRequest.h"
 
-UserController::UserController(QObject* parent) : QObject(parent) {
+namespace {
+// What the user chose, as opposed to what the session brought: it outlives every session.
+// (The region choice is the pair: without "first_selected_region" the next start would
+// decide the region afresh over the kept one.)
+const QStringList kUserChoices{QStringLiteral("userConsentAccepted"), QStringLiteral("theme_mode"),
+                               QStringLiteral("selected_region"),     QStringLiteral("first_selected_region"),
+                               QStringLiteral("net_protect"),         QStringLiteral("ads_protect")};
+} // namespace
+
+UserController::UserController(QObject* parent) : QObject(parent), m_signOut(this) {
     connect(&m_refresh, &QTimer::timeout, this, [this] { _fetchUserInfo(); });
+    connect(&m_signOut, &ActionGate::busyChanged, this, &UserController::signingOutChanged);
 }
+
+bool UserController::clearSession() { return SpUtil::clear(kUserChoices); }
 
 GlobalService* UserController::globalService() {
     return ServiceRegistry::has<GlobalService>() ? ServiceRegistry::find<GlobalService>() : nullptr;
@@ -95,16 +107,25 @@ QCoro::Task<std::optional<QString>> UserController::readStoredToken(quint64 gene
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> UserController::loginByUUID() {
-    if (m_isLogin) co_return false;
+QCoro::Task<bool> UserController::loginByUUID() { return signInAsDevice(true); }
+
+QCoro::Task<bool> UserController::signInAsDevice(bool mayRecover) {
+    if (m_isLogin || m_deviceSignInRunning) co_return false;
+    m_deviceSignInRunning = true;
     const LoginInfo info = co_await DeviceUtil::loginByUID();
-    if (!info.isLoginUid) co_return false;
-    setLogin(info); // not awaited
+    m_deviceSignInRunning = false;
+    // A session that began meanwhile (an e-mail sign-in) stands.
+    if (!info.isLoginUid || m_isLogin) co_return false;
+    QCoro::Task<> installing = installSession(info, mayRecover); // named: see the compiler note in Async.h
+    co_await std::move(installing);
     co_return true;
 }
 
-QCoro::Task<> UserController::setLogin(LoginInfo info) {
+QCoro::Task<> UserController::setLogin(LoginInfo info) { return installSession(std::move(info), true); }
+
+QCoro::Task<> UserController::installSession(LoginInfo info, bool mayRecover) {
     ++m_sessionGeneration;
+    m_mayRecover = mayRecover;
     GlobalService* global = globalService();
     const bool coreRanBefore = global && global->proxyEnabled();
     Log::registerSecret(info.token);
@@ -133,22 +154,33 @@ QCoro::Task<UserInfo> UserController::_fetchUserInfo() {
         setUserInfo(UserInfo{});
         co_return UserInfo(m_userInfo);
     }
+    const quint64 generation = m_sessionGeneration;
     const BaseResponse response = co_await UserRequest::getUserInfo();
+    if (generation != m_sessionGeneration) co_return UserInfo(m_userInfo); // about a session that has ended
+    const bool gone = response.code == kUserGoneCode && response.message.contains(QLatin1String("no rows"));
     if (response.code == 0) {
         try {
             setUserInfo(UserInfo::fromJson(response.data));
         } catch (const std::exception& e) {
             Log::warning(QStringLiteral("profile reply unreadable: ") + Log::describe(e));
         }
-    } else if (response.code == kUserGoneCode && response.message.contains(QLatin1String("no rows"))) {
-        Log::info(QStringLiteral("the account no longer exists; signing in as a new device"));
-        setSession(false, m_authorization); // the old token stays until the new session replaces it
-        SpUtil::clear();
-        co_await loginByUUID();
-        co_return co_await _fetchUserInfo();
+    } else if (gone && m_mayRecover) {
+        co_return co_await startOverAsNewDevice();
     } else if (response.code == kUserGoneCode) {
+        if (gone) Log::warning(QStringLiteral("the account of a session just begun anew is reported gone too; keeping the session"));
         setUserInfo(UserInfo{});
     }
+    co_return UserInfo(m_userInfo);
+}
+
+QCoro::Task<UserInfo> UserController::startOverAsNewDevice() {
+    Log::info(QStringLiteral("the account no longer exists; signing in as a new device"));
+    ++m_sessionGeneration; // later answers about the old session count for nothing
+    m_mayRecover = false;
+    setSession(false, m_authorization); // the old token stays until the new session replaces it
+    if (!clearSession()) Log::error(QStringLiteral("the stored session of the gone account could not be removed"));
+    co_await signInAsDevice(false); // its session fetches its own profile
+    if (!m_isLogin) setUserInfo(UserInfo{});
     co_return UserInfo(m_userInfo);
 }
 
@@ -163,8 +195,8 @@ QCoro::Task<> UserController::resetLogin() {
     Log::debug(QStringLiteral("resetLogin"));
     ++m_sessionGeneration;
     setSession(false, QString());
-    // Every key, the device identifier and the credential included.
-    if (!SpUtil::clear()) Log::error(QStringLiteral("resetLogin: the stored session could not be removed; the next start may restore it"));
+    // The device identifier and the credential go too: the next device sign-in is a new account.
+    if (!clearSession()) Log::error(QStringLiteral("resetLogin: the stored session could not be removed; the next start may restore it"));
     setUserInfo(UserInfo{}); // observers hear of it even when it was empty already
     QTimer::singleShot(Timing::scaled(Timing::kDeviceSignInAfterReset), this, [this] { signInAgain(); });
     co_return;
@@ -175,11 +207,15 @@ QCoro::Task<> UserController::signInAgain() {
     co_await loginByUUID(); // the identifier was cleared: this is a new device account
 }
 
-QCoro::Task<> UserController::limitLogin() {
-    if (m_limitLoginRunning) co_return;
-    m_limitLoginRunning = true;
+QCoro::Task<bool> UserController::signOut() {
+    const std::optional<ActionGate::Hold> hold = m_signOut.enter();
+    if (!hold) co_return false;
     co_await UserRequest::logout(); // the reply does not matter
     co_await resetLogin();
+    co_return true;
+}
+
+QCoro::Task<> UserController::limitLogin() {
+    if (!co_await signOut()) co_return; // a sign-out under way ends the session anyway
     if (GlobalService* global = globalService()) global->eventBus()->fire<TipsInfoEvent>();
-    m_limitLoginRunning = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionGate.h"
 #include "LoginInfo.h"
 #include "UserInfo.h"
 #include "QmlSingleton.h"
@@ -31,6 +32,7 @@ class UserController : public QObject {
     Q_PROPERTY(QString username READ username NOTIFY userInfoChanged)
     Q_PROPERTY(QString userId READ userId NOTIFY userInfoChanged)
     Q_PROPERTY(QString showId READ showId NOTIFY userInfoChanged)
+    Q_PROPERTY(bool signingOut READ signingOut NOTIFY signingOutChanged)
 public:
     static constexpr int kUserGoneCode = 1400;
 
@@ -40,17 +42,22 @@ public:
     // Restores the session and starts the periodic profile refresh.
     QCoro::Task<UserController*> init();
     QCoro::Task<> loadTokenInfo();
-    // A device sign-in when no session is held; true when it signed in.
+    // A device sign-in when no session is held and none is under way; true when it signed in,
+    // once the new session is installed.
     QCoro::Task<bool> loginByUUID();
     // Installs a new session (device or e-mail).
     QCoro::Task<> setLogin(LoginInfo info);
     QCoro::Task<UserInfo> getUserInfo(bool forceUpdate = false);
     QCoro::Task<UserInfo> _fetchUserInfo();
     bool hasUserInfo() const;
-    // Drops the session and everything stored; a new device session follows 200 ms later.
+    // Drops the session and everything it stored, keeping the user's own choices (consent,
+    // theme, region, protection switches); a new device session follows 200 ms later.
     QCoro::Task<> resetLogin();
-    // The forced sign-out for the device limit. One at a time: a sign-out already under way
-    // absorbs every further request for one.
+    // The logout request, then resetLogin(). One at a time: while one runs, every further
+    // sign-out (a second press, the forced sign-out its own request may set off) is refused
+    // with false.
+    QCoro::Task<bool> signOut();
+    // The forced sign-out for the device limit: signOut(), then TipsInfoEvent.
     QCoro::Task<> limitLogin();
 
     bool isLogin() const { return m_isLogin; }
@@ -61,10 +68,12 @@ public:
     QString username() const { return m_userInfo.username.value_or(QString()); }
     QString userId() const { return m_userInfo.id.value_or(QString()); }
     QString showId() const { return m_userInfo.showId.value_or(QString()); }
+    bool signingOut() const { return m_signOut.busy(); }
 
 Q_SIGNALS:
     void isLoginChanged();
     void userInfoChanged();
+    void signingOutChanged();
 
 private:
     void setSession(bool isLogin, const QString& token);
@@ -77,6 +86,14 @@ private:
     // When start-up gave up waiting, it takes the session up itself.
     QCoro::Task<std::optional<QString>> readStoredToken(quint64 generation, std::shared_ptr<bool> startupGaveUp);
     QCoro::Task<> signInAgain();
+    // loginByUUID(); `mayRecover` says whether the new session may start over once more when
+    // the backend reports its account gone.
+    QCoro::Task<bool> signInAsDevice(bool mayRecover);
+    QCoro::Task<> installSession(LoginInfo info, bool mayRecover);
+    // The account behind the session is gone: a new device account under a new identifier.
+    QCoro::Task<UserInfo> startOverAsNewDevice();
+    // Everything of the session leaves the store; the user's own choices stay.
+    static bool clearSession();
     // nullptr while the app-wide service is not registered yet (early in start-up).
     static GlobalService* globalService();
     static QCoro::Task<> stopCoreIfRunning(GlobalService* global);
@@ -86,7 +103,11 @@ private:
     LoginInfo m_loginInfo;
     UserInfo m_userInfo;
     QTimer m_refresh;
-    bool m_limitLoginRunning = false;
+    ActionGate m_signOut;
+    bool m_deviceSignInRunning = false;
+    // Whether the session may start over when its account is reported gone: once per session
+    // begun otherwise, so a backend that keeps saying so cannot drive sign-ins in a loop.
+    bool m_mayRecover = true;
     bool m_announcedLoginUid = false;
     quint64 m_sessionGeneration = 0; // counts the sessions begun or ended since start
 };

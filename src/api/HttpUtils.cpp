@@ -7,10 +7,13 @@
 #include "RecordJson.h"
 #include "Timing.h"
 
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -24,6 +27,41 @@ QString kindName(HttpFailure::Kind kind) {
     case HttpFailure::Kind::BadResponse: return QStringLiteral("bad response");
     }
     return {};
+}
+
+// A request body that can be read once. Qt's HTTP layer sends a request again when its
+// connection drops before the answer, whatever the method; a POST repeated behind the user's
+// back mails a second code or opens a second session. A body that cannot be rewound makes the
+// layer give up with an error instead of sending it twice.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (m_read >= m_data.size()) return -1; // the end: nothing more will come
+        const qint64 count = std::min<qint64>(maxSize, m_data.size() - m_read);
+        std::memcpy(data, m_data.constData() + m_read, static_cast<size_t>(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_read = 0;
+};
+
+QNetworkReply* postOnce(QNetworkAccessManager* manager, QNetworkRequest request, const QByteArray& payload) {
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+    auto* body = new OneShotBody(payload);
+    QNetworkReply* reply = manager->post(request, body);
+    body->setParent(reply); // read while the reply runs, gone with it
+    return reply;
 }
 
 // Reply bodies go to the log without secrets and without pages of HTML.
@@ -71,8 +109,13 @@ QString HttpFailure::toString() const {
 }
 
 HttpUtils::HttpUtils() : m_manager(new QNetworkAccessManager()), m_baseUrl(AppSettings::apiBase()) {
-    m_failure.code = BaseResponse::kFailureCode;
     Log::info(QStringLiteral("当前生产环境"));
+}
+
+BaseResponse HttpUtils::failureEnvelope() {
+    BaseResponse failure;
+    failure.code = BaseResponse::kFailureCode;
+    return failure;
 }
 
 QCoro::Task<HttpUtils::Outcome> HttpUtils::send(QByteArray method, QString path, std::optional<Json> body) {
@@ -90,7 +133,7 @@ QCoro::Task<HttpUtils::Outcome> HttpUtils::send(QByteArray method, QString path,
     // arriving is never cut off.
     const HttpTimeouts limits{Timing::kHttpTimeout, Timing::kHttpTimeout, Timing::kHttpTimeout};
     const HttpResult result = co_await HttpExchange::finish(
-        method == "POST" ? m_manager->post(request, payload) : m_manager->get(request), limits);
+        method == "POST" ? postOnce(m_manager, request, payload) : m_manager->get(request), limits);
 
     const int status = result.status;
     Outcome outcome;
@@ -128,20 +171,25 @@ QCoro::Task<BaseResponse> HttpUtils::post(QString path, Json data) {
     const Outcome outcome = co_await send("POST", path, std::move(body));
     if (outcome.response) co_return *outcome.response;
     const HttpFailure& failure = *outcome.failure;
+    BaseResponse failed = failureEnvelope();
     if (failure.kind == HttpFailure::Kind::Cancel) {
         Log::warning(QStringLiteral("post请求取消! ") + failure.message);
     } else {
         Log::warning(QStringLiteral("post请求发生错误：%1 message: %2, msg: %3")
                          .arg(failure.toString(), failure.hasReply ? bodyForLog(failure.body) : QString(),
                               failure.message));
-        if (auto text = failure.textBody()) m_failure.message = *text;
+        // A server that refuses with words of its own says what went wrong. A success status
+        // with a body that is no envelope says nothing the user could read.
+        if (failure.kind == HttpFailure::Kind::BadStatus) {
+            if (auto text = failure.textBody()) failed.message = *text;
+        }
     }
-    co_return BaseResponse(m_failure); // a copy: QCoro moves from a co_returned lvalue
+    co_return failed;
 }
 
 QCoro::Task<BaseResponse> HttpUtils::get(QString path) {
     const Outcome outcome = co_await send("GET", path, std::nullopt);
     if (outcome.response) co_return *outcome.response;
     Log::warning(QStringLiteral("get请求发生错误：%1 %2").arg(path, outcome.failure->toString()));
-    co_return BaseResponse(m_failure);
+    co_return failureEnvelope();
 }

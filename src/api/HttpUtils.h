@@ -44,8 +44,10 @@ struct HttpFailure {
 };
 
 // The one client of the account backend: JSON in, JSON out, every reply as a BaseResponse.
-// Failures of the transport never surface as errors; they complete with the shared failure
-// envelope (code 99999). Server certificates are always verified.
+// Failures of the transport never surface as errors; they complete with a failure envelope
+// (code 99999) of their own, whose message is the text a refusing server sent with it, if any:
+// one failure's words never stick to the next. A POST is sent once, never repeated by the
+// transport. Server certificates are always verified.
 class HttpUtils {
 public:
     // Entered in the service registry at its first lookup.
@@ -59,11 +61,9 @@ public:
     QCoro::Task<BaseResponse> get(QString path);
 
     QString baseUrl() const { return m_baseUrl; }
-    // The envelope every failed call completes with. Its message is the text body of the last
-    // failed POST that had one.
-    const BaseResponse& failureResponse() const { return m_failure; }
 
 private:
+    static BaseResponse failureEnvelope();
 
     struct Outcome {
         std::optional<BaseResponse> response;
@@ -74,5 +74,4 @@ private:
     QNetworkAccessManager* m_manager;
     LogsInterceptors m_interceptor;
     QString m_baseUrl;
-    BaseResponse m_failure;
 };

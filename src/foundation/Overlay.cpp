@@ -4,7 +4,9 @@
 #include "ServiceRegistry.h"
 #include "Timing.h"
 
-void Overlay::showToast(const QString& text, ToastKind kind) {
+void Overlay::showToast(const QString& message, ToastKind kind) {
+    // Toasts may carry a server's words; a page of them would cover the window.
+    const QString text = message.size() > kToastChars ? message.left(kToastChars - 1) + QChar(0x2026) : message;
     Log::debug(QStringLiteral("toast: ") + text);
     m_toasts << text;
     if (m_toasts.size() > kToastHistory) m_toasts.removeFirst();

@@ -175,7 +175,8 @@ QCoro::Task<bool> PreferenceStore::setStringLater(QString key, QString value) {
 
 bool PreferenceStore::replacedSince(const std::string& name, quint64 ticket) const {
     const auto last = m_written.find(name);
-    return m_cleared > ticket || (last != m_written.end() && last->second > ticket);
+    const bool cleared = m_cleared > ticket && !m_keptAtClear.contains(name);
+    return cleared || (last != m_written.end() && last->second > ticket);
 }
 
 bool PreferenceStore::commit(const std::string& name, Json value, const QString& file, quint64 ticket) {
@@ -285,19 +286,31 @@ bool PreferenceStore::remove(const QString& key) {
     return false;
 }
 
-bool PreferenceStore::clear() {
+bool PreferenceStore::clear(const QStringList& keep) {
     Json before = std::exchange(m_doc, Json::object());
     auto ownBefore = std::exchange(m_ownFiles, {});
+    std::set<std::string> kept;
+    for (const QString& key : keep) {
+        const std::string name = toStd(key);
+        if (auto it = before.find(name); it != before.end()) m_doc[name] = *it;
+        if (auto own = ownBefore.find(name); own != ownBefore.end()) m_ownFiles.insert(*own);
+        kept.insert(name);
+    }
     bool cleared = persist();
     // A full disk refuses even the empty document, yet lets the old file go; without either the
-    // old session would come back at the next start.
+    // old session would come back at the next start (the kept values go with it).
     if (!cleared && !m_blocked && QFile::remove(m_path)) {
         Log::warning(QStringLiteral("preferences: %1 could not be rewritten, so it was removed").arg(m_path));
+        m_doc = Json::object();
+        m_ownFiles.clear();
+        kept.clear();
         cleared = true;
     }
     if (cleared) {
         m_cleared = ++m_tickets;
-        for (const auto& [key, file] : ownBefore) removeOwnFile(file);
+        m_keptAtClear = std::move(kept);
+        for (const auto& [key, file] : ownBefore)
+            if (!m_ownFiles.contains(key)) removeOwnFile(file);
         return true;
     }
     m_doc = std::move(before);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 // The platform store under SpUtil: one typed JSON document in the data folder. JSON keeps the
 // types apart (text, boolean, integer, real with a fraction part, list of texts). Every write
@@ -59,9 +60,10 @@ public:
     // was, so reads never serve a value that was not stored.
     bool contains(const QString& key) const;
     bool remove(const QString& key);
-    // Empties the store. When the empty document cannot be written the file is removed instead;
-    // false only when the old content is still on disk (and then still in memory).
-    bool clear();
+    // Empties the store but for the keys in `keep`. When that document cannot be written the
+    // file is removed instead (the kept values with it); false only when the old content is
+    // still on disk (and then still in memory).
+    bool clear(const QStringList& keep = {});
 
 private:
     bool set(const QString& key, Json value);
@@ -84,5 +86,6 @@ private:
     quint64 m_tickets = 0;
     std::map<std::string, quint64> m_written;
     quint64 m_cleared = 0;
+    std::set<std::string> m_keptAtClear; // the keys the last clear kept: their writes still count
     std::shared_ptr<int> m_alive = std::make_shared<int>(0); // for writes that end after the store
 };

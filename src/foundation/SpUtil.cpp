@@ -126,8 +126,8 @@ std::vector<std::function<void()>>& clearHooks() {
 }
 } // namespace
 
-bool SpUtil::clear() {
-    const bool cleared = !store() || store()->clear();
+bool SpUtil::clear(const QStringList& keep) {
+    const bool cleared = !store() || store()->clear(keep);
     for (const auto& hook : clearHooks()) hook();
     return cleared;
 }

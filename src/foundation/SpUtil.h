@@ -33,9 +33,9 @@ public:
     static QCoro::Task<Json> getMap(QString key, Json defValue = Json::object());
 
     static QCoro::Task<bool> remove(QString key);
-    // Every key; a no-op before the store is loaded. False when the old content is still on
-    // disk, where the next start would read it again.
-    static bool clear();
+    // Every key but those in `keep`; a no-op before the store is loaded. False when the old
+    // content is still on disk, where the next start would read it again.
+    static bool clear(const QStringList& keep = {});
     // Runs `hook` after every clear(): for state kept outside the store that must go with it.
     static void onClear(std::function<void()> hook);
 

@@ -15,6 +15,8 @@
 #include "TestSupport.h"
 #include "UserController.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -87,7 +89,7 @@ TEST_F(AccountScreens, SignInWithoutTheAgreementOnlyAsks) {
     answerPrompt(1);
     EXPECT_TRUE(login.page.agreed());
 
-    EXPECT_EQ(toasts(), QStringList(2, QStringLiteral("请先阅读并且同意服务协议")));
+    EXPECT_TRUE(toasts().isEmpty()); // the prompt says it; a toast over it said it twice
     EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 0);
 }
 
@@ -246,14 +248,45 @@ TEST_F(AccountScreens, TheCodeButtonRefusesWhileItCountsDown) {
     EXPECT_EQ(backend->count(QStringLiteral("/api/v1/device_code")), 2);
 }
 
-TEST_F(AccountScreens, ARefusedCodeRequestNamesTheFaultAndStillCountsDown) {
-    backend->fault({{"path", "/api/v1/device_code"}, {"json", {{"code", 1001}, {"message", ""}, {"data", nullptr}}}});
-    OpenLoginPage login;
-    login.form()->setEmail(QStringLiteral("nobody@example.com"));
-    await(login.form()->sendCode());
-    EXPECT_EQ(toasts().constLast(), "邮箱不存在");
-    await(login.form()->sendCode());
-    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/device_code")), 1);
+// Only a mailed code starts the countdown; anything else says what went wrong and may be tried
+// again at once.
+TEST_F(AccountScreens, ACodeRequestThatMailedNothingStartsNoCountdownAndSaysWhy) {
+    struct Case {
+        const char* name;
+        Json fault;
+        const char* signInToast;
+        const char* bindToast;
+    } cases[] = {
+        {"refused with words", {{"json", {{"code", 1005}, {"message", "邮箱格式错误"}, {"data", nullptr}}}}, "邮箱格式错误", "邮箱格式错误"},
+        {"refused without words", {{"json", {{"code", 1001}, {"message", ""}, {"data", nullptr}}}}, "邮箱不存在", "请求失败，请稍后重试"},
+        {"server error", {{"status", 503}}, "网络异常，请稍后重试", "网络异常，请稍后重试"},
+        {"dropped connection", {{"close", true}}, "网络异常，请稍后重试", "网络异常，请稍后重试"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenLoginPage login;
+        BindPage bind;
+        const std::pair<EmailForm*, const char*> forms[] = {{login.form(), c.signInToast}, {&bind, c.bindToast}};
+        for (const auto& [form, toast] : forms) {
+            backend->clearFaults();
+            Json fault = c.fault;
+            fault["path"] = "/api/v1/device_code";
+            fault["count"] = 1;
+            backend->fault(fault);
+            backend->clearRequests();
+            form->setEmail(QStringLiteral("nobody@example.com"));
+            if (form == &bind) await(bind.sendCode());
+            else await(login.form()->sendCode());
+            EXPECT_EQ(toasts().constLast(), QString::fromUtf8(toast));
+            EXPECT_EQ(form->codeLabel(), "验证码");
+            EXPECT_EQ(form->countdown(), 60);
+            // Tried again: this time a code is mailed and the countdown starts.
+            if (form == &bind) await(bind.sendCode());
+            else await(login.form()->sendCode());
+            EXPECT_EQ(backend->count(QStringLiteral("/api/v1/device_code")), 2);
+            EXPECT_EQ(form->codeLabel(), "60");
+        }
+    }
 }
 
 // A page closed while its countdown runs is not touched again.
@@ -337,12 +370,6 @@ TEST_F(AccountScreens, BindingChecksAndRefusals) {
     EXPECT_EQ(toasts().constLast(), "验证码错误");
     EXPECT_TRUE(user->isLoginUid());
 
-    // The binding page names no refusal of a code request.
-    backend->fault({{"path", "/api/v1/device_code"}, {"code", 1005}});
-    const int shown = int(toasts().size());
-    await(bind.sendCode());
-    EXPECT_EQ(toasts().size(), shown);
-    EXPECT_EQ(bind.codeLabel(), QString::number(bind.countdown()));
 }
 
 // The stand-in refuses what the real server refuses, so a client that leaves out a member fails here too.
@@ -424,7 +451,7 @@ TEST_F(AccountScreens, DeviceListAnswersAndTheirViews) {
     };
     const Case cases[] = {
         {"empty array", {{"code", 0}, {"message", "success"}, {"data", Json::array()}}, true, 0},
-        {"no data on first load", {{"code", 0}, {"message", "success"}, {"data", nullptr}}, false, 0},
+        {"no data on first load", {{"code", 0}, {"message", "success"}, {"data", nullptr}}, true, 0},
         {"refused", {{"code", 1401}, {"message", "请先登录"}, {"data", nullptr}}, true, 0},
         {"unreadable", {{"code", 0}, {"message", "success"}, {"data", {{{"id", "one"}}}}}, true, 0},
         {"without login time", {{"code", 0}, {"message", "success"}, {"data", {{{"id", 7}, {"platform", "Windows"}, {"device_id", "x"}}}}}, true, 1},
@@ -440,6 +467,42 @@ TEST_F(AccountScreens, DeviceListAnswersAndTheirViews) {
     }
     TestSupport::spin(100);
     EXPECT_TRUE(ServiceRegistry::find<Overlay>()->toasts().isEmpty()); // a failed list says nothing
+
+    // Loaded again (a pull), the list fills once the backend answers.
+    backend->clearFaults();
+    DevicePage page;
+    backend->fault({{"path", "/api/v1/auth/device_list"}, {"status", 502}, {"count", 1}});
+    await(page.loadData());
+    EXPECT_TRUE(page.loaded());
+    EXPECT_TRUE(page.rows().isEmpty());
+    await(page.loadData());
+    EXPECT_EQ(page.rows().size(), 1);
+}
+
+// "已退出" only for a device that was signed out.
+TEST_F(AccountScreens, ADeviceSignOutThatDidNotHappenSaysWhatWentWrong) {
+    struct Case {
+        const char* name;
+        Json fault;
+        const char* toast;
+    } cases[] = {
+        {"server error", {{"status", 500}}, "网络异常，请稍后重试"},
+        {"refused without words", {{"json", {{"code", 1006}, {"message", ""}, {"data", nullptr}}}}, "请求失败，请稍后重试"},
+        {"signed out", {{"json", {{"code", 0}, {"message", ""}, {"data", nullptr}}}}, "已退出"},
+    };
+    DevicePage page;
+    await(page.loadData());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json fault = c.fault;
+        fault["path"] = "/api/v1/auth/device/logout";
+        fault["count"] = 1;
+        backend->fault(fault);
+        auto signingOut = page.logoutDevice(7);
+        answerPrompt(1);
+        await(std::move(signingOut));
+        EXPECT_EQ(toasts().constLast(), QString::fromUtf8(c.toast));
+    }
 }
 
 TEST_F(AccountScreens, AccountDeletionAsksForAMailAndLeavesEverythingAsItWas) {
@@ -451,12 +514,13 @@ TEST_F(AccountScreens, AccountDeletionAsksForAMailAndLeavesEverythingAsItWas) {
     const Json storedBefore = await(SpUtil::getMap(QStringLiteral("token_info")));
     backend->clearRequests();
 
-    auto cancelled = MineModalWidget::deleteAccount();
+    MineModalWidget menu;
+    auto cancelled = menu.deleteAccount();
     answerPrompt(0);
     await(std::move(cancelled));
     EXPECT_TRUE(opened.isEmpty());
 
-    auto confirmed = MineModalWidget::deleteAccount();
+    auto confirmed = menu.deleteAccount();
     answerPrompt(1);
     await(std::move(confirmed));
     ASSERT_EQ(opened.size(), 1);
@@ -469,6 +533,16 @@ TEST_F(AccountScreens, AccountDeletionAsksForAMailAndLeavesEverythingAsItWas) {
     EXPECT_TRUE(user->isLogin());
     EXPECT_EQ(await(SpUtil::getMap(QStringLiteral("token_info"))), storedBefore);
     EXPECT_TRUE(backend->requests().empty()) << backend->requests().dump();
+
+    // Without a mail program the address goes to the clipboard, and the toast says so.
+    Dialogs::setUrlOpener([](const QUrl&) { return false; });
+    QGuiApplication::clipboard()->clear();
+    auto unopened = menu.deleteAccount();
+    answerPrompt(1);
+    await(std::move(unopened));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "support@quillnet.invalid");
+    EXPECT_EQ(toasts().constLast(), "邮箱地址已复制到剪贴板");
+    EXPECT_TRUE(user->isLogin());
 }
 
 TEST_F(AccountScreens, ConsentIsStoredBeforeTheDialogCloses) {
@@ -498,4 +572,134 @@ TEST_F(AccountScreens, ConsentIsStoredBeforeTheDialogCloses) {
     await(ConsentDialog::runConsentCheck());
     EXPECT_TRUE(ServiceRegistry::find<Dialogs>()->openKinds().isEmpty());
     EXPECT_TRUE(quits.isEmpty());
+}
+
+namespace {
+// The current device session as an e-mail session, as a binding leaves it.
+void becomeEmailSession(UserController* user) {
+    LoginInfo bound = user->loginInfo();
+    bound.isLoginUid = false;
+    await(user->setLogin(bound));
+}
+} // namespace
+
+// A second press while a form's action is under way does nothing, and the button says it is busy.
+TEST_F(AccountScreens, ASecondPressWhileAFormsActionRunsSendsNothing) {
+    // Binding.
+    backend->fault({{"path", "/api/v1/auth/user/bind"}, {"delay_ms", 300}});
+    BindPage bind;
+    bind.setEmail(QStringLiteral("bound@example.com"));
+    await(bind.sendCode());
+    bind.setCode(backend->mailCode(QStringLiteral("bound@example.com")));
+    bind.setPassword(QStringLiteral("pw"));
+    bind.setConfirmation(QStringLiteral("pw"));
+    auto binding = bind.bind();
+    EXPECT_TRUE(bind.busy());
+    bind.handlerBind();
+    await(std::move(binding));
+    EXPECT_FALSE(bind.busy());
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/auth/user/bind")), 1);
+    EXPECT_FALSE(toasts().contains(QStringLiteral("验证码错误")));
+    EXPECT_TRUE(HeaderView::isEmailSession(user));
+
+    // Registration, which signs in after.
+    backend->fault({{"path", "/api/v1/register"}, {"delay_ms", 300}});
+    {
+        OpenLoginPage login;
+        login.page.setAgreed(true);
+        login.page.setMode(QStringLiteral("1"));
+        login.form()->setEmail(QStringLiteral("new@example.com"));
+        await(login.form()->sendCode());
+        login.form()->setCode(backend->mailCode(QStringLiteral("new@example.com")));
+        login.form()->setPassword(QStringLiteral("pw"));
+        login.form()->setConfirmation(QStringLiteral("pw"));
+        backend->clearRequests();
+        auto registering = login.form()->handlerSubmit();
+        login.form()->handlerMainButton();
+        await(std::move(registering));
+        EXPECT_EQ(backend->count(QStringLiteral("/api/v1/register")), 1);
+        EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 1);
+    }
+
+    // Sign-in: a second one would put the first session offline at once.
+    backend->fault({{"path", "/api/v1/login"}, {"delay_ms", 300}});
+    OpenLoginPage login;
+    login.page.setAgreed(true);
+    login.form()->setEmail(QStringLiteral("bound@example.com"));
+    login.form()->setPassword(QStringLiteral("pw"));
+    backend->clearRequests();
+    auto signingIn = login.form()->handlerLogin();
+    login.form()->handlerMainButton();
+    await(std::move(signingIn));
+    ASSERT_TRUE(waitUntil([this] { return user->loginInfo().account == "bound@example.com" && user->hasUserInfo(); }));
+    TestSupport::spin(300);
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 1);
+    EXPECT_EQ(user->loginInfo().account, "bound@example.com");
+    EXPECT_TRUE(HeaderView::isEmailSession(user));
+}
+
+// What the backend did for a page that was closed before its answer is taken up all the same.
+TEST_F(AccountScreens, AnActionWhosePageClosedStillTakesUpTheSession) {
+    // Binding.
+    backend->fault({{"path", "/api/v1/auth/user/bind"}, {"delay_ms", 300}});
+    auto bind = std::make_unique<BindPage>();
+    bind->setEmail(QStringLiteral("bound@example.com"));
+    await(bind->sendCode());
+    bind->setCode(backend->mailCode(QStringLiteral("bound@example.com")));
+    bind->setPassword(QStringLiteral("pw"));
+    bind->setConfirmation(QStringLiteral("pw"));
+    bind->handlerBind();
+    bind.reset();
+    ASSERT_TRUE(waitUntil([this] { return HeaderView::isEmailSession(user); }));
+    EXPECT_EQ(await(SpUtil::getMap(QStringLiteral("token_info")))["is_login_uid"], false);
+
+    // Registration with the terms accepted, then its sign-in.
+    backend->fault({{"path", "/api/v1/register"}, {"delay_ms", 300}});
+    auto registration = std::make_unique<OpenLoginPage>();
+    registration->page.setAgreed(true);
+    registration->page.setMode(QStringLiteral("1"));
+    registration->form()->setEmail(QStringLiteral("new@example.com"));
+    await(registration->form()->sendCode());
+    registration->form()->setCode(backend->mailCode(QStringLiteral("new@example.com")));
+    registration->form()->setPassword(QStringLiteral("pw"));
+    registration->form()->setConfirmation(QStringLiteral("pw"));
+    registration->form()->handlerMainButton();
+    registration.reset();
+    ASSERT_TRUE(waitUntil([this] { return user->loginInfo().account == "new@example.com"; }));
+    EXPECT_EQ(toasts().constLast(), "已登录");
+
+    // Sign-in.
+    backend->fault({{"path", "/api/v1/login"}, {"delay_ms", 300}});
+    auto login = std::make_unique<OpenLoginPage>();
+    login->page.setAgreed(true);
+    login->form()->setEmail(QStringLiteral("bound@example.com"));
+    login->form()->setPassword(QStringLiteral("pw"));
+    login->form()->handlerMainButton();
+    login.reset();
+    ASSERT_TRUE(waitUntil([this] { return user->loginInfo().account == "bound@example.com" && user->hasUserInfo(); }));
+    EXPECT_TRUE(HeaderView::isEmailSession(user));
+}
+
+// While a sign-out runs, the card's button does nothing (in a card of a menu opened again too):
+// one logout, one new device account.
+TEST_F(AccountScreens, ASecondSignOutWhileTheFirstRunsDoesNothing) {
+    becomeEmailSession(user);
+    const QString oldToken = user->authorization();
+    backend->fault({{"path", "/api/v1/auth/logout/*"}, {"delay_ms", 500}});
+    backend->clearRequests();
+    HeaderView card;
+    card.handlerButton();
+    answerPrompt(1);
+    EXPECT_TRUE(card.busy());
+    card.handlerButton();
+    HeaderView reopened;
+    EXPECT_TRUE(reopened.busy());
+    reopened.handlerButton();
+    TestSupport::spin(100);
+    EXPECT_TRUE(ServiceRegistry::find<Dialogs>()->openKinds().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return user->isLoginUid() && user->hasUserInfo() && user->authorization() != oldToken; }));
+    TestSupport::spin(300);
+    EXPECT_FALSE(card.busy());
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/auth/logout/*")), 1);
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 1);
 }

@@ -28,7 +28,9 @@ Json headersOf(const Json& request) { return request["headers"]; }
 
 } // namespace
 
-TEST(BackendClientTest, EveryTransportFailureGivesTheSameFailureEnvelope) {
+// Each failure says only what its own server said: a refusal in words of its own, never a reply
+// that is no envelope (raw JSON, a page), and never what an earlier failure said.
+TEST(BackendClientTest, EveryTransportFailureGivesAFailureEnvelopeOfItsOwn) {
     Timing::setLimitScale(0.2); // 5 s time-outs take 1 s: a wide margin against a 1.2 s answer
     DevBackend backend;
     await(SpUtil::getInstance());
@@ -41,15 +43,16 @@ TEST(BackendClientTest, EveryTransportFailureGivesTheSameFailureEnvelope) {
         const char* postMessage; // the failure envelope's message after the POST
         bool timeOut;
     } cases[] = {
+        {"500 with a text body", {{"status", 500}, {"body", "upstream down"}}, "upstream down", false},
         {"refused", Json(), "", false},
         {"6 s answer", {{"delay_ms", Timing::limit(6000)}}, "", true},
-        {"500 with a text body", {{"status", 500}, {"body", "upstream down"}}, "upstream down", false},
-        {"500 with a JSON body", {{"status", 502}, {"json", {{"code", 1}}}}, "upstream down", false},
-        {"200 not JSON", {{"body", "<html>maintenance</html>"}, {"content_type", "text/html"}}, "<html>maintenance</html>", false},
-        {"200 string code", {{"json", {{"code", "0"}, {"message", "ok"}}}}, "<html>maintenance</html>", false},
-        {"200 number message", {{"json", {{"code", 0}, {"message", 5}}}}, "<html>maintenance</html>", false},
-        {"200 array", {{"json", Json::array({1, 2})}}, "<html>maintenance</html>", false},
-        {"dropped connection", {{"close", true}}, "<html>maintenance</html>", false},
+        {"500 with a JSON body", {{"status", 502}, {"json", {{"code", 1}}}}, "", false},
+        {"200 not JSON", {{"body", "<html>maintenance</html>"}, {"content_type", "text/html"}}, "", false},
+        {"200 cut short", {{"body", R"({"code":0,"message":"al)"}}, "", false},
+        {"200 string code", {{"json", {{"code", "0"}, {"message", "ok"}}}}, "", false},
+        {"200 number message", {{"json", {{"code", 0}, {"message", 5}}}}, "", false},
+        {"200 array", {{"json", Json::array({1, 2})}}, "", false},
+        {"dropped connection", {{"close", true}}, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,9 +72,8 @@ TEST(BackendClientTest, EveryTransportFailureGivesTheSameFailureEnvelope) {
         ServiceRegistry::find<Overlay>()->showLoading();
         const BaseResponse got = await(http->get(QStringLiteral("/v2/config")));
         EXPECT_EQ(got.code, 99999);
+        EXPECT_EQ(got.message, QString()); // a GET never reads a message from a failure
         EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
-        const QString messageBeforePost = http->failureResponse().message;
-        EXPECT_EQ(got.message, messageBeforePost); // a GET never changes it
 
         ServiceRegistry::find<Overlay>()->showLoading();
         const BaseResponse posted = await(http->post(QStringLiteral("/v1/device_code"), Json{{"email", "a@b.c"}}));
@@ -81,6 +83,26 @@ TEST(BackendClientTest, EveryTransportFailureGivesTheSameFailureEnvelope) {
         EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
 
         EXPECT_EQ(toastCount(kNetworkToast) - toastsBefore, c.timeOut ? 2 : 0);
+    }
+}
+
+// A POST goes out once: when the connection drops before the answer, the call fails rather
+// than being sent again behind the caller's back (a second code mailed, a second session).
+TEST(BackendClientTest, APostIsNeverSentTwice) {
+    DevBackend backend;
+    await(SpUtil::getInstance());
+    HttpUtils* http = ServiceRegistry::find<HttpUtils>();
+    http->setBaseUrl(backend.apiBase());
+    for (const char* path : {"/v1/login", "/v1/register", "/v1/auth/user/bind", "/v1/device_code", "/v1/auth/logout/x"}) {
+        SCOPED_TRACE(path);
+        const QString api = QStringLiteral("/api") + QString::fromLatin1(path);
+        backend.fault({{"path", toStd(api)}, {"close", true}, {"count", 1}});
+        EXPECT_EQ(await(http->post(QString::fromLatin1(path), Json{{"email", "a@b.c"}})).code, 99999);
+        TestSupport::spin(200);
+        EXPECT_EQ(backend.count(api), 1);
+        // The next call is a new one and goes through.
+        EXPECT_NE(await(http->post(QString::fromLatin1(path), Json{{"email", "a@b.c"}})).code, 99999);
+        EXPECT_EQ(backend.count(api), 2);
     }
 }
 

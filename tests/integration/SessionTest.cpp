@@ -5,6 +5,7 @@
 #include "GlobalService.h"
 #include "HttpUtils.h"
 #include "Logger.h"
+#include "Overlay.h"
 #include "ServiceRegistry.h"
 #include "SessionCache.h"
 #include "SpUtil.h"
@@ -43,6 +44,26 @@ UserController* startController() {
 bool signedInAs(UserController* controller, const QString& notThisToken = {}) {
     return controller->isLogin() && !controller->authorization().isEmpty() &&
            controller->authorization() != notThisToken && controller->hasUserInfo();
+}
+
+// What the user chose, and what a session brought along besides its own record.
+const QList<QPair<QString, QVariant>> kUserChoices{
+    {QStringLiteral("userConsentAccepted"), 1},   {QStringLiteral("theme_mode"), 1},
+    {QStringLiteral("selected_region"), "OTHER"}, {QStringLiteral("first_selected_region"), false},
+    {QStringLiteral("net_protect"), 2},           {QStringLiteral("ads_protect"), 2}};
+const QStringList kSessionCaches{QStringLiteral("current_config-1-v"), QStringLiteral("current_config-2-v")};
+
+void storeChoicesAndCaches() {
+    for (const auto& [key, value] : kUserChoices) ASSERT_TRUE(SpUtil::setDataNow(key, value)) << key.toStdString();
+    for (const QString& key : kSessionCaches) ASSERT_TRUE(SpUtil::setDataNow(key, QStringLiteral("{\"outbounds\":[]}")));
+}
+
+// A session that ended took its caches and its device identifier along and left the choices.
+void expectChoicesKeptAndCachesGone(const QString& oldDeviceId) {
+    for (const auto& [key, value] : kUserChoices) EXPECT_EQ(SpUtil::getDynamic(key), value) << key.toStdString();
+    for (const QString& key : kSessionCaches) EXPECT_FALSE(SpUtil::getDynamic(key).isValid()) << key.toStdString();
+    EXPECT_NE(deviceId(), oldDeviceId);
+    EXPECT_EQ(deviceId().size(), 36);
 }
 
 class SessionTest : public ::testing::Test {
@@ -179,7 +200,7 @@ TEST_F(SessionTest, DeviceLimitReplyForcesExactlyOneSignOutAndANewDeviceSession)
         const QString oldToken = controller->authorization();
         const QString oldId = deviceId();
         const QString oldAccount = controller->userId();
-        await(SpUtil::setData(QStringLiteral("theme_mode"), 1));
+        storeChoicesAndCaches();
         backend->clearRequests();
         backend->clearFaults();
         backend->fault({{"path", c.path}, {"code", 1507}, {"count", 1}});
@@ -194,9 +215,7 @@ TEST_F(SessionTest, DeviceLimitReplyForcesExactlyOneSignOutAndANewDeviceSession)
         ASSERT_EQ(logouts.size(), 1u);
         EXPECT_EQ(logouts[0]["path"], toStd(QStringLiteral("/api/v1/auth/logout/") + oldId));
         EXPECT_EQ(logouts[0]["headers"]["Authorization"], toStd(oldToken));
-        EXPECT_FALSE(SpUtil::getDynamic(QStringLiteral("theme_mode")).isValid()); // the store was cleared
-        EXPECT_NE(deviceId(), oldId);
-        EXPECT_EQ(deviceId().size(), 36);
+        expectChoicesKeptAndCachesGone(oldId);
         EXPECT_NE(controller->userId(), oldAccount); // a new device account
         const Json signIns = backend->requests(QStringLiteral("/api/v1/login"));
         ASSERT_EQ(signIns.size(), 1u);
@@ -231,17 +250,65 @@ TEST_F(SessionTest, AnAccountThatIsGoneEndsInANewDeviceSession) {
     const QString oldId = deviceId();
     const QString oldAccount = controller->userId();
     const QString oldToken = controller->authorization();
-    await(SpUtil::setData(QStringLiteral("theme_mode"), 1));
+    storeChoicesAndCaches();
     backend->deleteAccount({{"token", toStd(oldToken)}});
     backend->clearRequests();
 
     await(controller->getUserInfo(true));
     ASSERT_TRUE(waitUntil([&] { return signedInAs(controller, oldToken); }));
-    EXPECT_NE(deviceId(), oldId);
     EXPECT_NE(controller->userId(), oldAccount);
-    EXPECT_FALSE(SpUtil::getDynamic(QStringLiteral("theme_mode")).isValid());
+    expectChoicesKeptAndCachesGone(oldId);
     EXPECT_EQ(backend->count(QStringLiteral("/api/v1/auth/logout/*")), 0);
     EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 1);
+}
+
+// A backend that says every account is gone (a lagging replica would, for a fresh one): the
+// client starts over once, then keeps its new session with an empty profile. Each answer used
+// to start two more sign-in chains, hundreds a second, each clearing the store.
+TEST_F(SessionTest, AnAccountReportedGoneAgainAndAgainStartsOverOnlyOnce) {
+    storeChoicesAndCaches();
+    backend->fault({{"path", "/api/v1/auth/user"}, {"code", 1400}, {"message", "sql: no rows in result set"}});
+    UserController* controller = startController();
+    ASSERT_TRUE(waitUntil([&] { return backend->count(QStringLiteral("/api/v1/auth/user")) >= 2; }));
+    const QString firstDevice = toQString(backend->requests(QStringLiteral("/api/v1/login"))[0]["headers"]["X-Device-Id"].get<std::string>());
+    TestSupport::spin(1500); // a storm would show by now
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 2);
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/auth/user")), 2);
+    EXPECT_TRUE(controller->isLoginUid());
+    EXPECT_FALSE(controller->hasUserInfo());
+    EXPECT_TRUE(ServiceRegistry::find<Overlay>()->toasts().isEmpty());
+    expectChoicesKeptAndCachesGone(firstDevice);
+
+    // Later answers about the same session take the usual path: the session stays.
+    const QString token = controller->authorization();
+    await(controller->getUserInfo(true));
+    TestSupport::spin(300);
+    EXPECT_EQ(controller->authorization(), token);
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 2);
+}
+
+// Signing out sends one logout, however often it is asked for meanwhile (a second press, the
+// forced sign-out its own request may set off), and keeps the user's choices.
+TEST_F(SessionTest, SignOutRunsOnceAtATimeAndKeepsTheChoices) {
+    UserController* controller = startController();
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller); }));
+    const QString oldId = deviceId();
+    const QString oldToken = controller->authorization();
+    storeChoicesAndCaches();
+    backend->fault({{"path", "/api/v1/auth/logout/*"}, {"delay_ms", 300}, {"code", 1507}});
+    backend->clearRequests();
+
+    QCoro::Task<bool> first = controller->signOut();
+    EXPECT_TRUE(controller->signingOut());
+    EXPECT_FALSE(await(controller->signOut()));
+    await(controller->limitLogin());
+    EXPECT_TRUE(await(std::move(first)));
+    ASSERT_TRUE(waitUntil([&] { return signedInAs(controller, oldToken); }));
+    TestSupport::spin(300);
+    EXPECT_FALSE(controller->signingOut());
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/auth/logout/*")), 1);
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 1);
+    expectChoicesKeptAndCachesGone(oldId);
 }
 
 TEST_F(SessionTest, OtherProfileRefusalsKeepTheSession) {

@@ -2,6 +2,7 @@
 #include "Dialogs.h"
 #include "MineModalDialog.h"
 #include "Navigator.h"
+#include "Overlay.h"
 #include "RootViewFixture.h"
 #include "ServiceRegistry.h"
 #include "UserController.h"
@@ -21,6 +22,16 @@ protected:
         for (const QChar c : typed) QTest::keyClick(window.window(), c.toLatin1());
     }
     QString fieldText(const QString& field) { return item(field)->property("text").toString(); }
+    QPointF sceneCentre(const QString& name) {
+        QQuickItem* target = item(name);
+        return target ? target->mapToScene(QPointF(target->width() / 2, target->height() / 2)) : QPointF();
+    }
+    bool dialogSettled(const QString& name) {
+        return waitUntil([&] {
+            QQuickItem* dialog = item(name);
+            return dialog && dialog->property("card").value<QQuickItem*>()->scale() == 1.0;
+        });
+    }
 };
 
 } // namespace
@@ -127,4 +138,72 @@ TEST_F(AccountView, TheConsentDialogAnswersFromItsButtons) {
     EXPECT_TRUE(await(std::move(accepted)));
     EXPECT_EQ(SpUtil::getData<int>(QStringLiteral("userConsentAccepted")), 1);
     EXPECT_TRUE(waitUntil([this] { return item("consentDialog") == nullptr; }));
+}
+
+// "取消" stands left of the confirming button in every prompt of the account menu, and a double
+// click on "确定" acts once: its second press never reaches the menu beneath.
+TEST_F(AccountView, APromptsButtonsKeepOneOrderAndActOnce) {
+    QList<QUrl> opened;
+    Dialogs::setUrlOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    LoginInfo bound = user->loginInfo();
+    bound.isLoginUid = false;
+    await(user->setLogin(bound));
+    click(QStringLiteral("mineButton"));
+    ASSERT_TRUE(waitUntil([this] { return shows("mineSheet") && item("mineSheet")->property("shown").toDouble() == 1.0; }));
+    backend->clearRequests();
+
+    for (const char* prompt : {"deleteAccountPrompt", "exitLoginPrompt"}) {
+        SCOPED_TRACE(prompt);
+        const QString name = QString::fromLatin1(prompt);
+        click(name == "exitLoginPrompt" ? QStringLiteral("headerButton") : QStringLiteral("deleteAccountEntry"));
+        ASSERT_TRUE(dialogSettled(name));
+        EXPECT_LT(sceneCentre(name + "Cancel").x(), sceneCentre(name + "Confirm").x());
+        const QPoint confirm = sceneCentre(name + "Confirm").toPoint();
+        QTest::mouseClick(window.window(), Qt::LeftButton, {}, confirm);
+        QTest::mouseClick(window.window(), Qt::LeftButton, {}, confirm, 80);
+        ASSERT_TRUE(waitUntil([&] { return item(name) == nullptr; }));
+        TestSupport::spin(200);
+        EXPECT_TRUE(ServiceRegistry::find<Navigator>()->pages().isEmpty()) << "the second press opened a page";
+        EXPECT_TRUE(ServiceRegistry::find<Dialogs>()->openKinds().isEmpty());
+    }
+    EXPECT_EQ(opened.size(), 1);
+    ASSERT_TRUE(waitUntil([this] { return user->isLoginUid() && user->hasUserInfo(); }));
+    EXPECT_EQ(backend->count(QStringLiteral("/api/v1/auth/logout/*")), 1);
+}
+
+// A server's error page in a toast shows as the characters it sent, not as a page.
+TEST_F(AccountView, ToastsShowTheirTextAsPlainText) {
+    const QString page = QStringLiteral("<html><body><h1>502 Bad Gateway</h1><img src=\"file:///x.png\"></body></html>");
+    ServiceRegistry::find<Overlay>()->showToast(page);
+    ASSERT_TRUE(waitUntil([this] { return shows("toast"); }));
+    QQuickItem* label = item("toastText");
+    EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(label->property("text").toString(), page);
+}
+
+// A long platform name stops short of the row's button; an empty list can be pulled again.
+TEST_F(AccountView, DeviceRowsEndBeforeTheirButtonAndAnEmptyListCanBePulled) {
+    backend->fault({{"path", "/api/v1/auth/device_list"}, {"status", 502}, {"count", 1}});
+    backend->call("POST", "/__test/add_devices",
+                  {{"token", toStd(user->authorization())},
+                   {"devices", {{{"platform", "Windows 11 Enterprise LTSC 2024 workstation x86_64 build 26100"}, {"device_id", "pc-1"}}}}});
+    ServiceRegistry::find<Navigator>()->push(QStringLiteral("DevicePage"));
+    ASSERT_TRUE(waitUntil([this] { return shows("emptyView"); }));
+    ASSERT_TRUE(stackSettled());
+
+    // Pulled down past the top.
+    QPoint at = sceneCentre(QStringLiteral("deviceList")).toPoint();
+    at.setY(at.y() - 150);
+    QTest::mousePress(window.window(), Qt::LeftButton, {}, at);
+    for (int step = 1; step <= 15; ++step) QTest::mouseMove(window.window(), at + QPoint(0, step * 20), 16);
+    QTest::mouseRelease(window.window(), Qt::LeftButton, {}, at + QPoint(0, 300), 16);
+    ASSERT_TRUE(waitUntil([this] { return shows("deviceRow_1"); }));
+    EXPECT_FALSE(shows("emptyView"));
+
+    QQuickItem* platform = item("devicePlatform_1");
+    EXPECT_TRUE(platform->property("truncated").toBool());
+    EXPECT_LT(platform->mapToScene(QPointF(platform->width(), 0)).x(), item("deviceLogout_1")->mapToScene(QPointF(0, 0)).x());
 }

@@ -288,7 +288,8 @@ protected:
     void accountPrompts() {
         handlerExitLogin();
         answerDialog(QStringLiteral("exitLoginPrompt"), QStringLiteral("exitLoginPromptCancel"));
-        MineModalWidget::deleteAccount();
+        MineModalWidget menu;
+        menu.deleteAccount();
         answerDialog(QStringLiteral("deleteAccountPrompt"), QStringLiteral("deleteAccountPromptCancel"));
     }
     void consentDialog() {

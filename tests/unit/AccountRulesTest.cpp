@@ -1,11 +1,28 @@
 #include "AppSettings.h"
+#include "EmailForm.h"
 #include "EmailPattern.h"
 #include "HeaderView.h"
 #include "SpUtil.h"
 #include "TestSupport.h"
 #include "UrlUtils.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+// A pasted line break would sit invisibly in a single-line field and refuse the address.
+TEST(EmailForm, SingleLineFieldsDropLineBreaks) {
+    EmailForm form;
+    form.setEmail(QStringLiteral("reader@example.com"));
+    QSignalSpy changes(&form, &EmailForm::fieldsChanged);
+    form.setEmail(QStringLiteral("reader@example.com\r\n"));
+    EXPECT_EQ(form.email(), "reader@example.com");
+    EXPECT_EQ(changes.count(), 1); // the view, which holds the break, is told to show the line again
+    form.setPassword(QStringLiteral("pass\nword\u2028"));
+    EXPECT_EQ(form.password(), "password");
+    form.setEmail(QStringLiteral("reader@example.com"));
+    EXPECT_EQ(changes.count(), 2); // nothing new: nothing told
+}
 
 TEST(EmailPattern, AcceptsAndRefusesWholeAddressesAsTyped) {
     struct Case {

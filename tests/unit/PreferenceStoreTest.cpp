@@ -290,6 +290,7 @@ TEST(PreferenceStore, LongWritesKeepTheirOrderAndMemoryFollowsTheDisk) {
         {"a later short write", [&](PreferenceStore& s) { EXPECT_TRUE(s.setString(key, QStringLiteral("{}"))); }, QStringLiteral("{}")},
         {"a later removal", [&](PreferenceStore& s) { EXPECT_TRUE(s.remove(key)); }, std::nullopt},
         {"a later clear", [&](PreferenceStore& s) { EXPECT_TRUE(s.clear()); }, std::nullopt},
+        {"a later clear that keeps the key", [&](PreferenceStore& s) { EXPECT_TRUE(s.clear({key})); }, first},
         {"nothing later", [](PreferenceStore&) {}, first},
     };
     for (const Case& c : cases) {
@@ -309,6 +310,29 @@ TEST(PreferenceStore, LongWritesKeepTheirOrderAndMemoryFollowsTheDisk) {
         EXPECT_EQ(QDir(path + QStringLiteral(".values")).entryList(QDir::Files).size(), c.expected && c.expected->size() > 1000 ? 1 : 0)
             << "replaced files are removed";
     }
+}
+
+TEST(PreferenceStore, AClearKeepsTheKeysItIsToldToAndNothingElse) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    const QString longKept = longText('k', 300);
+    {
+        PreferenceStore store(path);
+        store.load();
+        ASSERT_TRUE(store.setInt(QStringLiteral("theme_mode"), 1));
+        ASSERT_TRUE(store.setString(QStringLiteral("kept_long"), longKept));
+        ASSERT_TRUE(store.setString(QStringLiteral("token_info"), QStringLiteral("{}")));
+        ASSERT_TRUE(store.setString(QStringLiteral("current_config-2-v"), longText('c', 300)));
+        ASSERT_TRUE(store.clear({QStringLiteral("theme_mode"), QStringLiteral("kept_long"), QStringLiteral("absent")}));
+    }
+    PreferenceStore store(path);
+    store.load();
+    EXPECT_EQ(store.getInt(QStringLiteral("theme_mode")), 1);
+    EXPECT_EQ(store.getString(QStringLiteral("kept_long")), longKept);
+    EXPECT_FALSE(store.contains(QStringLiteral("token_info")));
+    EXPECT_FALSE(store.contains(QStringLiteral("current_config-2-v")));
+    EXPECT_FALSE(store.contains(QStringLiteral("absent")));
+    EXPECT_EQ(QDir(path + QStringLiteral(".values")).entryList(QDir::Files).size(), 1) << "the dropped long text's file went";
 }
 
 TEST(PreferenceStore, ALongWriteThatDoesNotReachTheDiskChangesNothing) {

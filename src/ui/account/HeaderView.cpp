@@ -9,7 +9,6 @@
 #include "Prompt.h"
 #include "ServiceRegistry.h"
 #include "UserController.h"
-#include "UserRequest.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,11 +19,13 @@ constexpr qsizetype kHeadKept = 6;
 constexpr qsizetype kTailKept = 5;
 } // namespace
 
-HeaderView::HeaderView(QObject* parent) : QObject(parent) {
+HeaderView::HeaderView(QObject* parent) : QObject(parent), m_signOut(this) {
+    connect(&m_signOut, &ActionGate::busyChanged, this, &HeaderView::busyChanged);
     if (ServiceRegistry::has<UserController>()) {
         m_user = ServiceRegistry::find<UserController>();
         connect(m_user, &UserController::userInfoChanged, this, &HeaderView::changed);
         connect(m_user, &UserController::isLoginChanged, this, &HeaderView::changed);
+        connect(m_user, &UserController::signingOutChanged, this, &HeaderView::busyChanged);
     }
     if (ServiceRegistry::has<GlobalService>())
         ServiceRegistry::find<GlobalService>()->eventBus()->on<LoginEvent>(this, [this] { Q_EMIT changed(); });
@@ -48,6 +49,8 @@ bool HeaderView::emailSession() const { return isEmailSession(m_user); }
 
 QString HeaderView::buttonLabel() const { return emailSession() ? QStringLiteral("退出") : QStringLiteral("登录"); }
 
+bool HeaderView::busy() const { return m_signOut.busy() || (m_user && m_user->signingOut()); }
+
 QString HeaderView::displayName() const { return displayName(m_user ? m_user->username() : QString()); }
 
 void HeaderView::copyName() {
@@ -62,6 +65,7 @@ void HeaderView::refresh() {
 }
 
 void HeaderView::handlerButton() {
+    if (busy()) return;
     if (emailSession())
         signOut();
     else
@@ -69,11 +73,14 @@ void HeaderView::handlerButton() {
 }
 
 QCoro::Task<> HeaderView::signOut() {
+    const std::optional<ActionGate::Hold> hold = m_signOut.enter();
+    UserController* user = m_user; // a service: it outlives the card, which may close meanwhile
+    if (!hold || !user || user->signingOut()) co_return;
     if (co_await handlerExitLogin() != QLatin1String("1")) co_return;
     ServiceRegistry::find<Overlay>()->showLoading();
-    co_await UserRequest::logout(); // its reply does not matter; it ends the overlay
+    const bool signedOut = co_await user->signOut();
     ServiceRegistry::find<Overlay>()->dismissLoading();
-    if (ServiceRegistry::has<UserController>()) ServiceRegistry::find<UserController>()->resetLogin();
+    if (!signedOut) co_return; // another sign-out was under way and does the rest
     // Whether it runs or not: nothing of the old session may keep the proxy going.
     if (ServiceRegistry::has<GlobalService>()) {
         if (CoreService* core = ServiceRegistry::find<GlobalService>()->coreService()) core->stop();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ActionGate.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,6 +20,8 @@ class HeaderView : public QObject {
     Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
     Q_PROPERTY(bool emailSession READ emailSession NOTIFY changed)
     Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY changed)
+    // A sign-out of this card or of the session is under way: the button takes no press.
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
     explicit HeaderView(QObject* parent = nullptr);
 
@@ -29,16 +33,19 @@ public:
     QString displayName() const;
     bool emailSession() const;
     QString buttonLabel() const;
+    bool busy() const;
 
     Q_INVOKABLE void copyName();
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void handlerButton();
-    // Confirmation, then logout request, session reset and core stop.
-    static QCoro::Task<> signOut();
+    // Confirmation, then logout request, session reset and core stop; one at a time.
+    QCoro::Task<> signOut();
 
 Q_SIGNALS:
     void changed();
+    void busyChanged();
 
 private:
     QPointer<UserController> m_user;
+    ActionGate m_signOut;
 };

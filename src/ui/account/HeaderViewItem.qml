@@ -113,10 +113,20 @@ Item {
             height: 32
             radius: 16
             color: buttonMouse.pressed ? Qt.rgba(1, 1, 1, 0.85) : "white"
+            Spinner {
+                anchors.centerIn: parent
+                width: 16
+                height: 16
+                lineWidth: 2
+                color: "#FF6A3D"
+                visible: header.busy
+                running: header.busy && AppVisibility.active
+            }
             Text {
                 id: buttonText
                 objectName: "headerButtonLabel"
                 anchors.centerIn: parent
+                visible: !header.busy
                 text: header.buttonLabel
                 color: "#FF6A3D"
                 font.pixelSize: 14
@@ -125,6 +135,7 @@ Item {
             MouseArea {
                 id: buttonMouse
                 anchors.fill: parent
+                enabled: !header.busy
                 cursorShape: Qt.PointingHandCursor
                 onClicked: header.handlerButton()
             }

@@ -16,6 +16,8 @@
 #include "ShareUtil.h"
 #include "UserController.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHash>
 #include <QUrlQuery>
 
@@ -65,16 +67,22 @@ QUrl MineModalWidget::deletionMail(const QString& supportAddress, const QString&
 }
 
 QCoro::Task<> MineModalWidget::deleteAccount() {
+    const std::optional<ActionGate::Hold> hold = m_deletion.enter();
     UserController* user = ServiceRegistry::has<UserController>() ? ServiceRegistry::find<UserController>() : nullptr;
-    if (!user || !user->isLogin()) co_return;
+    if (!hold || !user || !user->isLogin()) co_return;
     Prompt::Question question;
     question.title = QStringLiteral("确认注销");
     question.message = QStringLiteral("注销后将清除所有数据，确定要注销吗？");
     question.dangerConfirm = true;
     question.name = QStringLiteral("deleteAccountPrompt");
     if (co_await Prompt::ask(question) != 1) co_return;
-    const QString showId = user->showId();
-    const QUrl mail = deletionMail(AppSettings::supportEmail(), showId);
-    if (!Dialogs::openExternalUrl(mail)) Log::warning(QStringLiteral("account deletion: no mail program opened"));
-    showToast(QStringLiteral("请发送邮件以完成注销申请"));
+    const QString address = AppSettings::supportEmail();
+    const QUrl mail = deletionMail(address, user->showId());
+    if (Dialogs::openExternalUrl(mail)) {
+        showToast(QStringLiteral("请发送邮件以完成注销申请"));
+        co_return;
+    }
+    Log::warning(QStringLiteral("account deletion: no mail program took the request"));
+    QGuiApplication::clipboard()->setText(address);
+    showToast(QStringLiteral("邮箱地址已复制到剪贴板"), Overlay::Info);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ActionGate.h"
+
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
@@ -15,7 +17,7 @@ class MineModalWidget : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
 public:
-    using QObject::QObject;
+    explicit MineModalWidget(QObject* parent = nullptr) : QObject(parent), m_deletion(this) {}
 
     void classBegin() override {}
     void componentComplete() override { open(); }
@@ -26,9 +28,12 @@ public:
     Q_INVOKABLE void openEntry(const QString& entry);
     Q_INVOKABLE void handlerDeleteAccount() { deleteAccount(); }
     // Asks, then opens a mail to support asking for the deletion; the backend has no call
-    // for it, so nothing is claimed done and nothing local is cleared.
-    static QCoro::Task<> deleteAccount();
+    // for it, so nothing is claimed done and nothing local is cleared. Without a mail program
+    // the support address goes to the clipboard instead. One at a time.
+    QCoro::Task<> deleteAccount();
     // The deletion request to the support address, naming the account's display id.
     static QUrl deletionMail(const QString& supportAddress, const QString& showId);
 
+private:
+    ActionGate m_deletion;
 };

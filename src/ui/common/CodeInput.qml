@@ -5,6 +5,7 @@ import Quillnet
 Input {
     id: root
     property string buttonLabel: ""
+    property bool buttonBusy: false
     property alias buttonName: button.objectName
     signal sendClicked()
 
@@ -12,6 +13,7 @@ Input {
         id: button
         height: parent.height
         label: root.buttonLabel
+        busy: root.buttonBusy
         onClicked: root.sendClicked()
     }
 }

@@ -1,7 +1,8 @@
 import QtQuick
 import Quillnet
 
-// Shows each toast for two seconds, centred; a new toast replaces the one showing.
+// Shows each toast for two seconds, centred; a new toast replaces the one showing. The text is
+// plain, whatever it holds: a server's error page shows as the characters it sent.
 Item {
     id: host
     objectName: "toastHost"
@@ -37,12 +38,16 @@ Item {
 
         Text {
             id: label
+            objectName: "toastText"
             anchors.centerIn: parent
             width: Math.min(implicitWidth, host.width - 100)
             text: host.text
+            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 14
             wrapMode: Text.Wrap
+            maximumLineCount: 6
+            elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
         }
     }

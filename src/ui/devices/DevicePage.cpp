@@ -7,20 +7,18 @@
 #include "Navigator.h"
 #include "Overlay.h"
 #include "Prompt.h"
+#include "ReplyText.h"
 #include "ServiceRegistry.h"
 #include "UserRequest.h"
 
 #include <QPointer>
-#include <QUrl>
 #include <QVariantMap>
 
 const QString DevicePage::kPageName = QStringLiteral("DevicePage");
 
-namespace {
-// In the navigator's table before anything can ask for the page (tools and tests included).
-} // namespace
-
-DevicePage::DevicePage(QObject* parent) : QObject(parent) {}
+DevicePage::DevicePage(QObject* parent) : QObject(parent), m_loading(this) {
+    connect(&m_loading, &ActionGate::busyChanged, this, &DevicePage::loadingChanged);
+}
 
 void DevicePage::setDevices(QList<Device> devices) {
     m_devices = std::move(devices);
@@ -28,19 +26,38 @@ void DevicePage::setDevices(QList<Device> devices) {
 }
 
 QCoro::Task<> DevicePage::loadData() {
+    // One load at a time; what asks for one meanwhile (a pull, a device signed out) gets one
+    // more load once this one ends.
+    if (m_loading.busy()) {
+        m_loadAgain = true;
+        co_return;
+    }
+    const std::optional<ActionGate::Hold> hold = m_loading.enter();
     QPointer self(this);
+    do {
+        m_loadAgain = false;
+        QCoro::Task<> loading = loadOnce(); // a named task: see the compiler note in Async.h
+        co_await std::move(loading);
+    } while (self && m_loadAgain);
+}
+
+QCoro::Task<> DevicePage::loadOnce() {
+    QPointer self(this);
+    bool alive = true;
     try {
         const QString own = co_await DeviceUtil::getDeviceId();
-        if (!self) co_return;
-        m_ownDeviceId = own;
-        const BaseResponse reply = co_await UserRequest::getDeviceList();
-        if (!self) co_return;
-        if (reply.code != 0)
-            setDevices({});
-        else if (!reply.data.is_null()) // a success without data keeps what is shown
-            setDevices(Device::listFromJson(reply.data));
-        else
-            Q_EMIT devicesChanged();
+        alive = !self.isNull();
+        if (alive) {
+            m_ownDeviceId = own;
+            const BaseResponse reply = co_await UserRequest::getDeviceList();
+            alive = !self.isNull();
+            if (alive && reply.code != 0)
+                setDevices({});
+            else if (alive && !reply.data.is_null())
+                setDevices(Device::listFromJson(reply.data));
+            else if (alive) // a success without data keeps what is shown, but never a spinner with nothing coming
+                setDevices(m_devices.value_or(QList<Device>()));
+        }
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("device list: ") + Log::describe(e));
         if (self) setDevices({});
@@ -64,7 +81,6 @@ QVariantList DevicePage::rows() const {
 QCoro::Task<> DevicePage::logoutDevice(int id) {
     Prompt::Question question;
     question.message = QStringLiteral("您确定要退出该设备吗");
-    question.confirmFirst = true;
     question.name = QStringLiteral("logoutDevicePrompt");
     const int dialog = Prompt::open(question);
     QPointer self(this);
@@ -77,7 +93,9 @@ QCoro::Task<> DevicePage::logoutDevice(int id) {
             const BaseResponse reply = co_await UserRequest::logoutDevice(body);
             Log::debug(QStringLiteral("device sign-out: ") + reply.toString());
             if (self) self->loadData();
-            showToast(reply.message.isEmpty() ? QStringLiteral("已退出") : reply.message);
+            // "已退出" only for a sign-out that happened; a refusal or a failure says what it was.
+            const bool signedOut = reply.code == 0 && reply.message.isEmpty();
+            showToast(signedOut ? QStringLiteral("已退出") : ReplyText::of(reply));
             break;
         } catch (const std::exception& e) {
             Log::warning(QStringLiteral("device sign-out failed: ") + Log::describe(e));

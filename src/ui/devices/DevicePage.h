@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionGate.h"
 #include "Device.h"
 
 #include <QObject>
@@ -14,13 +15,15 @@
 
 // The devices signed in to the account: this one marked "本机", every other one with a
 // sign-out button. The list is absent (spinner) until the first answer, then empty (the empty
-// view) or filled; every pull and every device sign-out loads it again.
+// view) or filled; every pull (on the empty view too) and every device sign-out loads it again,
+// one load at a time.
 class DevicePage : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool loaded READ loaded NOTIFY devicesChanged)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY devicesChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 public:
     static const QString kPageName; // "DevicePage"
 
@@ -36,16 +39,21 @@ public:
     QCoro::Task<> logoutDevice(int id);
 
     bool loaded() const { return m_devices.has_value(); }
+    bool loading() const { return m_loading.busy(); }
     // One map per device: "id", "platform", "loginTime" (formatted, "-" when unknown), "own".
     QVariantList rows() const;
     QString ownDeviceId() const { return m_ownDeviceId; }
 
 Q_SIGNALS:
     void devicesChanged();
+    void loadingChanged();
 
 private:
     void setDevices(QList<Device> devices);
+    QCoro::Task<> loadOnce();
 
     std::optional<QList<Device>> m_devices;
+    ActionGate m_loading;
+    bool m_loadAgain = false;
     QString m_ownDeviceId;
 };

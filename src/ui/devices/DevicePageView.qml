@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Quillnet
 
-// The signed-in devices: a spinner until the first answer, the empty view for an empty list,
-// otherwise a list that reloads when pulled down.
+// The signed-in devices: a spinner until the first answer, then a list that reloads when pulled
+// down, with the empty view behind it while it has no rows (so an empty or failed answer can be
+// pulled again).
 Rectangle {
     id: root
     objectName: "devicePage"
@@ -37,7 +38,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         x: 18
         width: parent.width - 36
-        visible: page.loaded && page.rows.length > 0
+        visible: page.loaded
         clip: true
         spacing: 12
         model: page.rows
@@ -70,16 +71,25 @@ Rectangle {
 
             Column {
                 x: 16
+                // Clear of "本机" and "退出" on the right, however long the platform's name.
+                width: parent.width - x - 96
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
                 Text {
+                    objectName: "devicePlatform_" + row.index
+                    width: parent.width
                     text: row.modelData.platform
                     color: Colors.fontColor
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
                 }
                 Text {
                     objectName: "deviceTime_" + row.index
+                    width: parent.width
+                    elide: Text.ElideRight
                     text: row.modelData.loginTime
                     color: Colors.secondaryFontColor
                     font.pixelSize: 12

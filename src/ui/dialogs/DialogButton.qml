@@ -1,13 +1,15 @@
 import QtQuick
 import Quillnet
 
-// A dialog button: filled or outlined, with an optional leading symbol.
+// A dialog button: filled or outlined, with an optional leading symbol. While `busy` it shows a
+// spinner in place of its text.
 Rectangle {
     id: root
     property string text: ""
     property string icon: ""
     property bool filled: true
     property color accent: Colors.priColor
+    property bool busy: false
     signal clicked()
 
     implicitHeight: 46
@@ -16,8 +18,18 @@ Rectangle {
     border.width: filled ? 0 : 1.5
     border.color: accent
 
+    Spinner {
+        anchors.centerIn: parent
+        width: 20
+        height: 20
+        lineWidth: 2.5
+        visible: root.busy
+        running: root.busy && AppVisibility.active
+        color: root.filled ? "white" : root.accent
+    }
     Row {
         anchors.centerIn: parent
+        visible: !root.busy
         spacing: 6
         MaterialIcon {
             anchors.verticalCenter: parent.verticalCenter
@@ -38,6 +50,7 @@ Rectangle {
     MouseArea {
         id: mouse
         anchors.fill: parent
+        enabled: !root.busy
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
     }

@@ -1,7 +1,8 @@
 import QtQuick
 import Quillnet
 
-// Puts every dialog the Dialogs service opens above the pages, and removes it when closed.
+// Puts every dialog the Dialogs service opens above the pages, and removes it when closed (a
+// view that can leave on its own does so).
 Item {
     id: host
     objectName: "dialogHost"
@@ -22,7 +23,8 @@ Item {
         function onClosed(id, kind, result) {
             const view = host.views[id]
             if (view) {
-                view.destroy()
+                if (typeof view.leave === "function") view.leave()
+                else view.destroy()
                 delete host.views[id]
             }
         }

@@ -48,10 +48,29 @@ void Dialogs::close(int id, int result) {
     }
 }
 
+Dialogs::Entry* Dialogs::find(int id) {
+    auto it = std::find_if(m_open.begin(), m_open.end(), [id](const Entry& e) { return e.id == id; });
+    return it == m_open.end() ? nullptr : &*it;
+}
+
 void Dialogs::answer(int id, int result) {
-    if (!isOpen(id)) return;
+    Entry* entry = find(id);
+    if (!entry || !entry->awaitingAnswer) return;
+    entry->awaitingAnswer = false;
     Log::debug(QStringLiteral("dialog: #%1 answered %2").arg(id).arg(result));
+    Q_EMIT awaitingAnswerChanged(id);
     Q_EMIT answered(id, result);
+}
+
+void Dialogs::awaitAnswer(int id) {
+    Entry* entry = find(id);
+    if (!entry || entry->awaitingAnswer) return;
+    entry->awaitingAnswer = true;
+    Q_EMIT awaitingAnswerChanged(id);
+}
+
+bool Dialogs::isAwaitingAnswer(int id) const {
+    return std::any_of(m_open.begin(), m_open.end(), [id](const Entry& e) { return e.id == id && e.awaitingAnswer; });
 }
 
 bool Dialogs::isOpen(int id) const {

@@ -36,7 +36,12 @@ public:
     Q_INVOKABLE void close(int id, int result = 0);
     // A choice made in a dialog that its opener closes itself (after work the choice starts,
     // for instance). Closing a dialog also answers it, so a waiting opener always hears back.
+    // A dialog takes one choice: once answered it refuses further ones (a second press, a
+    // double click) until its opener asks again with awaitAnswer().
     Q_INVOKABLE void answer(int id, int result);
+    void awaitAnswer(int id);
+    // Whether the dialog takes a choice now; its view shows the work under way otherwise.
+    Q_INVOKABLE bool isAwaitingAnswer(int id) const;
     bool isOpen(int id) const;
 
     QStringList openKinds() const;
@@ -52,6 +57,7 @@ Q_SIGNALS:
     void openRequested(int id, const QString& kind, const QVariantMap& properties);
     void closed(int id, const QString& kind, int result);
     void answered(int id, int result);
+    void awaitingAnswerChanged(int id);
     void openKindsChanged();
 
 private:
@@ -59,7 +65,9 @@ private:
         int id;
         QString kind;
         QVariantMap properties;
+        bool awaitingAnswer = true;
     };
+    Entry* find(int id);
     QList<Entry> m_open;
     int m_nextId = 1;
 };

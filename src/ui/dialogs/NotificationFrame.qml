@@ -4,7 +4,7 @@ import Quillnet
 // A modal notice: dims the window, swallows every tap outside the card, and brings the card in
 // by growing it from 0.3 to full size (elastic) while it fades in. dismiss() plays that
 // backwards and then closes the dialog; from then on the card takes no input, so no button of a
-// closing dialog acts again.
+// closing dialog acts again. A dialog its opener closes leaves the same way (leave()).
 Item {
     id: frame
     anchors.fill: parent
@@ -21,6 +21,22 @@ Item {
     readonly property alias card: card
 
     property bool closing: false
+    property bool exitPlayed: false
+
+    // Called once the dialog is closed. The view stays, taking every press, until its exit has
+    // played and a double click's second press would have come: the press that closed it never
+    // lands on what lies beneath. Then it goes.
+    function leave() {
+        closing = true
+        if (exitPlayed) { frame.destroy(); return }
+        if (animated && !exit.running) { enter.stop(); exit.start() }
+        linger.start()
+    }
+    Timer {
+        id: linger
+        interval: Math.max(frame.animated ? frame.entranceMs : 0, Qt.styleHints.mouseDoubleClickInterval)
+        onTriggered: frame.destroy()
+    }
 
     function dismiss(result) {
         if (closing) return
@@ -66,6 +82,6 @@ Item {
             NumberAnimation { target: card; property: "scale"; to: frame.startScale; duration: frame.entranceMs; easing.type: frame.exitEasing; easing.amplitude: 1.0; easing.period: 0.45 }
             NumberAnimation { target: card; property: "opacity"; to: 0.0; duration: frame.entranceMs; easing.type: Easing.InOutQuad }
         }
-        ScriptAction { script: Dialogs.close(frame.dialogId, exit.result) }
+        ScriptAction { script: { frame.exitPlayed = true; Dialogs.close(frame.dialogId, exit.result) } }
     }
 }

@@ -13,7 +13,6 @@ int open(const Question& question) {
                                                           {QStringLiteral("message"), question.message},
                                                           {QStringLiteral("confirmText"), question.confirmText},
                                                           {QStringLiteral("cancelText"), question.cancelText},
-                                                          {QStringLiteral("confirmFirst"), question.confirmFirst},
                                                           {QStringLiteral("dangerConfirm"), question.dangerConfirm},
                                                           {QStringLiteral("objectName"), question.name}});
 }
@@ -21,6 +20,7 @@ int open(const Question& question) {
 QCoro::Task<int> answerOf(int id) {
     Dialogs* dialogs = ServiceRegistry::find<Dialogs>();
     if (!dialogs->isOpen(id)) co_return 0;
+    dialogs->awaitAnswer(id);
     for (;;) {
         const auto [answeredId, result] = co_await qCoro(dialogs, &Dialogs::answered);
         if (answeredId == id) co_return result;
@@ -46,7 +46,6 @@ QCoro::Task<int> showAgreeView() {
 QCoro::Task<QString> handlerExitLogin() {
     Prompt::Question question;
     question.message = QStringLiteral("您确定要退出登录吗");
-    question.confirmFirst = true;
     question.name = QStringLiteral("exitLoginPrompt");
     co_return co_await Prompt::ask(question) == 1 ? QStringLiteral("1") : QStringLiteral("0");
 }

@@ -8,9 +8,10 @@ namespace DialogKind {
 inline const QString Prompt = QStringLiteral("PromptDialog");
 }
 
-// A small modal question: a title, a text and two buttons. The view only reports the choice
-// (1 for the confirming button, 0 for the other); the opener closes the dialog, so it can keep
-// it open while the work the choice starts is under way.
+// A small modal question: a title, a text and two buttons, "取消" on the left and the
+// confirming one on the right in every prompt. The view only reports the choice (1 for the
+// confirming button, 0 for the other); the opener closes the dialog, so it can keep it open
+// while the work the choice starts is under way.
 namespace Prompt {
 
 struct Question {
@@ -18,13 +19,13 @@ struct Question {
     QString message;
     QString confirmText = QStringLiteral("确定");
     QString cancelText = QStringLiteral("取消");
-    bool confirmFirst = false; // button order, left to right
     bool dangerConfirm = false;
     QString name = QStringLiteral("promptDialog"); // the view's object name
 };
 
 int open(const Question& question);
-// The first choice made in dialog `id`, or the result it was closed with; 0 when it is not open.
+// The next choice made in dialog `id` (it takes one from now on), or the result it was closed
+// with; 0 when it is not open.
 QCoro::Task<int> answerOf(int id);
 // Opens, waits for the choice, closes and returns the choice.
 QCoro::Task<int> ask(Question question);

@@ -1,8 +1,9 @@
 import QtQuick
 import Quillnet
 
-// A small question on a card: title, text and two buttons. A choice only reports back; the
-// opener closes the dialog.
+// A small question on a card: title, text and the two buttons, "取消" left of the confirming
+// one. A choice only reports back; the opener closes the dialog. Once answered, the buttons
+// rest until the opener asks again, the chosen confirmation showing the work under way.
 NotificationFrame {
     id: frame
     dimOpacity: 0.5
@@ -15,8 +16,21 @@ NotificationFrame {
     property string message: ""
     property string confirmText: "确定"
     property string cancelText: "取消"
-    property bool confirmFirst: false
     property bool dangerConfirm: false
+    property bool awaiting: Dialogs.isAwaitingAnswer(dialogId)
+    property int chosen: -1
+
+    function choose(result) {
+        chosen = result
+        Dialogs.answer(dialogId, result)
+    }
+
+    Connections {
+        target: Dialogs
+        function onAwaitingAnswerChanged(id) {
+            if (id === frame.dialogId) frame.awaiting = Dialogs.isAwaitingAnswer(id)
+        }
+    }
 
     Rectangle {
         width: frame.cardWidth
@@ -51,21 +65,23 @@ NotificationFrame {
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 16
-                layoutDirection: frame.confirmFirst ? Qt.LeftToRight : Qt.RightToLeft
-                DialogButton {
-                    objectName: frame.objectName + "Confirm"
-                    width: 118
-                    text: frame.confirmText
-                    accent: frame.dangerConfirm ? Colors.errorColor : Colors.priColor
-                    onClicked: Dialogs.answer(frame.dialogId, 1)
-                }
                 DialogButton {
                     objectName: frame.objectName + "Cancel"
                     width: 118
                     filled: false
+                    enabled: frame.awaiting
                     text: frame.cancelText
                     accent: Colors.secondaryFontColor
-                    onClicked: Dialogs.answer(frame.dialogId, 0)
+                    onClicked: frame.choose(0)
+                }
+                DialogButton {
+                    objectName: frame.objectName + "Confirm"
+                    width: 118
+                    enabled: frame.awaiting
+                    busy: !frame.awaiting && frame.chosen === 1
+                    text: frame.confirmText
+                    accent: frame.dangerConfirm ? Colors.errorColor : Colors.priColor
+                    onClicked: frame.choose(1)
                 }
             }
         }

@@ -4,44 +4,44 @@
 #include "LoginInfo.h"
 #include "Navigator.h"
 #include "Overlay.h"
+#include "ReplyText.h"
 #include "ServiceRegistry.h"
 #include "UserController.h"
 #include "UserRequest.h"
 
-#include <QUrl>
-
 const QString BindPage::kPageName = QStringLiteral("BindPage");
-
-namespace {
-// In the navigator's table before anything can ask for the page (tools and tests included).
-} // namespace
 
 BindPage::BindPage(QObject* parent) : EmailForm(parent) {}
 
 QCoro::Task<> BindPage::sendCode() {
-    QPointer self(this);
     const std::optional<BaseResponse> reply = co_await requestCode();
-    // Whatever the answer, the button shows the countdown; this page names no refusal.
-    if (reply && self) showCountdownNumber();
+    // Nothing was mailed, so no countdown runs; the user learns why.
+    if (reply && reply->code != 0) showToast(ReplyText::of(*reply), Overlay::Error);
 }
 
 QCoro::Task<> BindPage::bind() {
+    const std::optional<ActionGate::Hold> hold = enterAction();
+    if (!hold) co_return;
     if (const QString problem = registrationProblem(); !problem.isEmpty()) co_return showToast(problem);
     QPointer self(this);
-    const std::optional<BaseResponse> reply = co_await underOverlay(UserRequest::bindAccount(accountBody()));
-    if (!self || !reply) co_return;
+    // Every awaited task is a named local (see the compiler note in Async.h).
+    QCoro::Task<std::optional<BaseResponse>> sending = underOverlay(UserRequest::bindAccount(accountBody()));
+    const std::optional<BaseResponse> reply = co_await std::move(sending);
+    if (!reply) co_return;
     Log::debug(QStringLiteral("bind: ") + reply->toString());
-    if (reply->code != 0) co_return showToast(refusalText(*reply));
+    if (reply->code != 0) co_return showToast(ReplyText::of(*reply));
 
-    UserController* user = ServiceRegistry::has<UserController>() ? ServiceRegistry::find<UserController>() : nullptr;
-    if (user) {
+    // The backend has bound the address: the session becomes an e-mail session even when the
+    // page was closed meanwhile.
+    if (ServiceRegistry::has<UserController>()) {
+        UserController* user = ServiceRegistry::find<UserController>();
         // The same account, now with an e-mail: stored again and its profile refreshed.
         LoginInfo info = user->loginInfo();
         info.isLoginUid = false;
         ServiceRegistry::find<Overlay>()->showLoading();
-        co_await user->setLogin(info);
+        QCoro::Task<> installing = user->setLogin(info);
+        co_await std::move(installing);
         ServiceRegistry::find<Overlay>()->dismissLoading();
     }
-    if (!self) co_return;
-    ServiceRegistry::find<Navigator>()->closePage(kPageName);
+    if (self) ServiceRegistry::find<Navigator>()->closePage(kPageName);
 }

@@ -7,7 +7,8 @@
 #include <QCoroTask>
 
 // The binding page: attaches an e-mail address and password to the account signed in now, so
-// the device session becomes an e-mail session usable from other clients.
+// the device session becomes an e-mail session usable from other clients. A binding the
+// backend made is taken up even when the page was closed before its reply.
 class BindPage : public EmailForm {
     Q_OBJECT
     QML_ELEMENT

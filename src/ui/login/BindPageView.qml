@@ -53,6 +53,7 @@ AccountPageFrame {
         text: bind.code
         onTextChanged: bind.code = text
         buttonLabel: bind.codeLabel
+        buttonBusy: bind.codeBusy
         onSendClicked: bind.handlerSendCode()
     }
     Input {
@@ -85,6 +86,7 @@ AccountPageFrame {
         objectName: "bindSubmit"
         width: parent.width
         label: "提交"
+        busy: bind.busy
         onClicked: bind.handlerBind()
     }
 }

@@ -14,7 +14,10 @@ const QString kCodeLabel = QStringLiteral("验证码");
 
 const QString EmailForm::kFillIn = QStringLiteral("请填写完整的信息");
 
-EmailForm::EmailForm(QObject* parent) : QObject(parent), m_codeLabel(kCodeLabel), m_tick(this) {
+EmailForm::EmailForm(QObject* parent)
+    : QObject(parent), m_codeLabel(kCodeLabel), m_tick(this), m_action(this), m_codeRequest(this) {
+    connect(&m_action, &ActionGate::busyChanged, this, &EmailForm::busyChanged);
+    connect(&m_codeRequest, &ActionGate::busyChanged, this, &EmailForm::busyChanged);
     // The spacing of the ticks is what the user counts; a coarse timer would run visibly fast.
     m_tick.setTimerType(Qt::PreciseTimer);
     m_tick.setInterval(Timing::scaled(Timing::kCodeCountdownTick));
@@ -22,9 +25,13 @@ EmailForm::EmailForm(QObject* parent) : QObject(parent), m_codeLabel(kCodeLabel)
 }
 
 void EmailForm::setField(QString& field, const QString& value) {
-    if (value == field) return;
-    field = value;
-    Q_EMIT fieldsChanged();
+    // A single-line field shows no line break, so one pasted along would refuse the address
+    // with no visible cause.
+    QString line = value;
+    line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QChar(0x2028)).remove(QChar(0x2029));
+    if (line == field && line == value) return;
+    field = line;
+    Q_EMIT fieldsChanged(); // also when only the view held the break: it shows the line again
 }
 
 QString EmailForm::registrationProblem() const {
@@ -42,23 +49,17 @@ Json EmailForm::accountBody() const {
                 {"code", m_code.toStdString()}};
 }
 
-QString EmailForm::refusalText(const BaseResponse& response) {
-    return response.message.isEmpty() ? QStringLiteral("请求失败，请稍后重试") : response.message;
-}
-
 QCoro::Task<std::optional<BaseResponse>> EmailForm::requestCode() {
     if (m_email.isEmpty()) {
         showToast(kFillIn); // the address pattern is not applied here
         co_return std::nullopt;
     }
-    // A countdown is running. Its timer decides, not only the number: the number is still 60
-    // until the first tick, and a second press within that second must not mail another code.
-    if (m_countdown != kCountdownIdle || m_tick.isActive()) co_return std::nullopt;
-    m_tick.start();
+    const std::optional<ActionGate::Hold> hold = m_codeRequest.enter();
+    if (!hold || m_tick.isActive()) co_return std::nullopt; // a request or a countdown is under way
     QPointer self(this);
     const Json body{{"email", m_email.toStdString()}}; // not a braced list across the wait
     BaseResponse response = co_await UserRequest::sendDeviceCode(body);
-    if (!self) co_return std::nullopt;
+    if (self && response.code == 0) self->startCountdown();
     co_return response;
 }
 
@@ -74,7 +75,8 @@ QCoro::Task<std::optional<BaseResponse>> EmailForm::underOverlay(QCoro::Task<Bas
     co_return reply;
 }
 
-void EmailForm::showCountdownNumber() {
+void EmailForm::startCountdown() {
+    m_tick.start();
     m_codeLabel = QString::number(m_countdown);
     Q_EMIT countdownChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionGate.h"
 #include "BaseResponse.h"
 #include "Json.h"
 
@@ -15,7 +16,8 @@
 
 // What the e-mail forms share (sign-in/registration/reset and binding): the four fields, the
 // send-code countdown, the checks before a registration-like request and its body. Typed text
-// lives here, so it survives a change of the form's mode.
+// lives here, so it survives a change of the form's mode. The form's main action and its code
+// request each run once at a time; `busy` and `codeBusy` say when one is under way.
 class EmailForm : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -25,6 +27,8 @@ class EmailForm : public QObject {
     Q_PROPERTY(QString confirmation READ confirmation WRITE setConfirmation NOTIFY fieldsChanged)
     Q_PROPERTY(int countdown READ countdown NOTIFY countdownChanged)
     Q_PROPERTY(QString codeLabel READ codeLabel NOTIFY countdownChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool codeBusy READ codeBusy NOTIFY busyChanged)
 public:
     // The countdown's resting value: a code may be requested.
     static constexpr int kCountdownIdle = 60;
@@ -36,6 +40,7 @@ public:
     QString code() const { return m_code; }
     QString password() const { return m_password; }
     QString confirmation() const { return m_confirmation; }
+    // The fields are single lines: line breaks in what is typed or pasted are dropped.
     void setEmail(const QString& value) { setField(m_email, value); }
     void setCode(const QString& value) { setField(m_code, value); }
     void setPassword(const QString& value) { setField(m_password, value); }
@@ -43,6 +48,8 @@ public:
 
     int countdown() const { return m_countdown; }
     QString codeLabel() const { return m_codeLabel; }
+    bool busy() const { return m_action.busy(); }
+    bool codeBusy() const { return m_codeRequest.busy(); }
 
     // The first of the checks before registration, reset and binding that fails, as its toast;
     // empty when all pass.
@@ -50,26 +57,25 @@ public:
     // {"account", "account_key" (the password's digest), "account_type": "email", "code"}.
     Json accountBody() const;
 
-    // The text shown for a refusal: the reply's message, or a fixed one when it has none.
-    static QString refusalText(const BaseResponse& response);
-
 Q_SIGNALS:
     void fieldsChanged();
     void countdownChanged();
+    void busyChanged();
 
 protected:
-    // A code request up to its reply: the e-mail must be filled in and no countdown running;
-    // then the countdown starts and the request goes out. Empty when nothing was sent, or when
-    // the form was closed before the reply.
+    // A hold on the form's main action for one run; nothing while a run is under way.
+    std::optional<ActionGate::Hold> enterAction() { return m_action.enter(); }
+    // A code request up to its reply: the e-mail must be filled in, no countdown running and no
+    // request under way; only a reply with code 0 (a code was mailed) starts the countdown.
+    // Empty when nothing was sent. The reply comes back even when the form was closed meanwhile.
     QCoro::Task<std::optional<BaseResponse>> requestCode();
     // A request under the loading overlay, which goes when the request ends however it ends.
     // Empty when the request itself raised (logged).
     static QCoro::Task<std::optional<BaseResponse>> underOverlay(QCoro::Task<BaseResponse> request);
-    // The send-code button shows the countdown's number from now on.
-    void showCountdownNumber();
 
 private:
     void setField(QString& field, const QString& value);
+    void startCountdown();
     void tick();
 
     QString m_email;
@@ -80,4 +86,6 @@ private:
     QString m_codeLabel;
     // A child: it stops with the form, so a closed page is never touched by it.
     QTimer m_tick;
+    ActionGate m_action;
+    ActionGate m_codeRequest;
 };

@@ -7,9 +7,22 @@
 #include "LoginPageNew.h"
 #include "Overlay.h"
 #include "Prompt.h"
+#include "ReplyText.h"
 #include "ServiceRegistry.h"
 #include "UserController.h"
 #include "UserRequest.h"
+
+namespace {
+// The record a successful sign-in answered with; nothing when it cannot be read.
+std::optional<LoginInfo> signedInRecord(const Json& data) {
+    try {
+        return LoginInfo::fromJson(data);
+    } catch (const std::exception& e) {
+        Log::warning(QStringLiteral("sign-in reply unreadable: ") + Log::describe(e));
+        return std::nullopt;
+    }
+}
+} // namespace
 
 LoginEmailView::LoginEmailView(LoginPageNew* page) : EmailForm(page), m_page(page) {}
 
@@ -21,60 +34,83 @@ void LoginEmailView::handlerMainButton() {
 }
 
 QCoro::Task<> LoginEmailView::sendCode() {
-    QPointer self(this);
     const std::optional<BaseResponse> reply = co_await requestCode();
-    if (!reply || !self) co_return;
+    if (!reply) co_return;
     Log::debug(QStringLiteral("send code: ") + reply->toString());
-    if (reply->code == 0)
-        showCountdownNumber();
-    else // the countdown runs on either way
-        showToast(reply->message.isEmpty() ? QStringLiteral("邮箱不存在") : reply->message, Overlay::Error);
+    if (reply->code == 0) co_return;
+    // Nothing was mailed, so no countdown runs; the user learns why.
+    const bool refused = reply->code != BaseResponse::kFailureCode;
+    showToast(refused && reply->message.isEmpty() ? QStringLiteral("邮箱不存在") : ReplyText::of(*reply), Overlay::Error);
 }
 
 QCoro::Task<> LoginEmailView::handlerLogin() {
+    const std::optional<ActionGate::Hold> hold = enterAction();
+    if (!hold) co_return;
+    // Every awaited task with class arguments is a named local (see the compiler note in Async.h).
+    QCoro::Task<> signingIn = login(email(), password());
+    co_await std::move(signingIn);
+}
+
+QCoro::Task<> LoginEmailView::login(QString email, QString password) {
     QPointer self(this);
     if (!m_page->agreed()) {
-        showToast(QStringLiteral("请先阅读并且同意服务协议"));
+        // The prompt says why; a toast with the same words over it would only say it twice.
         const int choice = co_await showAgreeView();
         // Ticking is all the prompt does: the user presses "登录" again.
         if (self && choice == 1) m_page->setAgreed(true);
         co_return;
     }
-    if (email().isEmpty()) co_return showToast(kFillIn);
-    if (!EmailPattern::matches(email())) co_return showToast(QStringLiteral("邮件格式错误"));
-    if (password().isEmpty()) co_return showToast(kFillIn);
+    if (email.isEmpty()) co_return showToast(kFillIn);
+    if (!EmailPattern::matches(email)) co_return showToast(QStringLiteral("邮件格式错误"));
+    if (password.isEmpty()) co_return showToast(kFillIn);
+    QCoro::Task<> signingIn = signIn(self, email, password);
+    co_await std::move(signingIn);
+}
 
-    const Json body{{"account", email().toStdString()},
-                    {"account_key", CrytoUtils::generateMd5(password()).toStdString()},
+QCoro::Task<> LoginEmailView::signIn(QPointer<LoginEmailView> form, QString email, QString password) {
+    const Json body{{"account", email.toStdString()},
+                    {"account_key", CrytoUtils::generateMd5(password).toStdString()},
                     {"account_type", "email"}}; // not a braced list across the wait
-    const std::optional<BaseResponse> reply = co_await underOverlay(UserRequest::login(body));
-    if (!self || !reply) co_return;
-    if (reply->code != 0) co_return showToast(refusalText(*reply));
-    LoginInfo info;
-    try {
-        info = LoginInfo::fromJson(reply->data);
-    } catch (const std::exception& e) {
-        Log::warning(QStringLiteral("sign-in reply unreadable: ") + Log::describe(e));
-        co_return showToast(refusalText(BaseResponse{}));
-    }
+    QCoro::Task<std::optional<BaseResponse>> sending = underOverlay(UserRequest::login(body));
+    const std::optional<BaseResponse> reply = co_await std::move(sending);
+    if (!reply) co_return;
+    if (reply->code != 0) co_return showToast(ReplyText::of(*reply));
+    const std::optional<LoginInfo> info = signedInRecord(reply->data);
+    if (!info) co_return showToast(ReplyText::kNetworkFailure);
     showToast(QStringLiteral("已登录"));
-    if (ServiceRegistry::has<UserController>()) ServiceRegistry::find<UserController>()->setLogin(info); // not awaited
-    m_page->close();
+    if (ServiceRegistry::has<UserController>()) ServiceRegistry::find<UserController>()->setLogin(*info); // not awaited
+    if (form) form->m_page->close();
 }
 
 QCoro::Task<> LoginEmailView::handlerSubmit() {
+    const std::optional<ActionGate::Hold> hold = enterAction();
+    if (!hold) co_return;
     if (const QString problem = registrationProblem(); !problem.isEmpty()) co_return showToast(problem);
     QPointer self(this);
+    const QString address = email();
+    const QString secret = password();
+    const bool agreed = m_page->agreed();
     const bool reset = m_page->mode() == QLatin1String("2");
+    const Json body = accountBody();
     // Two plain waits: this compiler frees a task made inside a conditional expression too early.
     std::optional<BaseResponse> reply;
-    if (reset)
-        reply = co_await underOverlay(UserRequest::forget(accountBody()));
-    else
-        reply = co_await underOverlay(UserRequest::register_(accountBody()));
-    if (!self || !reply) co_return;
+    if (reset) {
+        QCoro::Task<std::optional<BaseResponse>> sending = underOverlay(UserRequest::forget(body));
+        reply = co_await std::move(sending);
+    } else {
+        QCoro::Task<std::optional<BaseResponse>> sending = underOverlay(UserRequest::register_(body));
+        reply = co_await std::move(sending);
+    }
+    if (!reply) co_return;
     Log::debug((reset ? QStringLiteral("forget: ") : QStringLiteral("register: ")) + reply->toString());
-    if (reply->code != 0) co_return showToast(refusalText(*reply), Overlay::Error);
-    // The new account (or password) signs in at once, provided the terms are accepted.
-    co_await handlerLogin();
+    if (reply->code != 0) co_return showToast(ReplyText::of(*reply), Overlay::Error);
+    // The new account (or password) signs in at once, provided the terms are accepted. With the
+    // page gone nobody can accept them any more, so only terms accepted before sign in.
+    if (self) {
+        QCoro::Task<> signingIn = login(address, secret);
+        co_await std::move(signingIn);
+    } else if (agreed) {
+        QCoro::Task<> signingIn = signIn(self, address, secret);
+        co_await std::move(signingIn);
+    }
 }

@@ -10,7 +10,9 @@
 class LoginPageNew;
 
 // The sign-in page's form in its three modes: the checks of each mode in their order with
-// their toasts, the code request, sign-in, registration and reset.
+// their toasts, the code request, sign-in, registration and reset. A request whose page is
+// closed before its reply still ends as it would have: the session is taken up and the user
+// told; only the page is left alone.
 class LoginEmailView : public EmailForm {
     Q_OBJECT
     QML_ELEMENT
@@ -29,5 +31,11 @@ public:
     QCoro::Task<> handlerSubmit();
 
 private:
+    // The sign-in with these fields: agreement, address, password, then signIn().
+    QCoro::Task<> login(QString email, QString password);
+    // The sign-in request and what its reply asks for; `form` is null or gone once the page
+    // closed.
+    static QCoro::Task<> signIn(QPointer<LoginEmailView> form, QString email, QString password);
+
     LoginPageNew* m_page;
 };

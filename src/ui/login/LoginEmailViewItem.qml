@@ -26,6 +26,7 @@ Column {
         text: root.form.code
         onTextChanged: root.form.code = text
         buttonLabel: root.form.codeLabel
+        buttonBusy: root.form.codeBusy
         onSendClicked: root.form.handlerSendCode()
     }
     Input {
@@ -63,6 +64,7 @@ Column {
         objectName: "loginMainButton"
         width: root.width
         label: root.page.mode === "0" ? "登录" : (root.page.mode === "1" ? "注册" : "提交")
+        busy: root.form.busy
         onClicked: root.form.handlerMainButton()
     }
     ShowRegisterOrLoginBtn {

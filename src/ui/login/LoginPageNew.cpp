@@ -3,13 +3,7 @@
 #include "Navigator.h"
 #include "ServiceRegistry.h"
 
-#include <QUrl>
-
 const QString LoginPageNew::kPageName = QStringLiteral("LoginPageNew");
-
-namespace {
-// In the navigator's table before anything can ask for the page (tools and tests included).
-} // namespace
 
 LoginPageNew::LoginPageNew(QObject* parent) : QObject(parent), m_form(this) {}
 
