@@ -4,8 +4,13 @@
 #include "ServiceRegistry.h"
 #include "Timing.h"
 
+namespace {
+// Toasts may carry a server's words; a page of them would cover the window.
+constexpr qsizetype kToastChars = 200;
+} // namespace
+
+// The text is shown plain, cut at kToastChars characters.
 void Overlay::showToast(const QString& message, ToastKind kind) {
-    // Toasts may carry a server's words; a page of them would cover the window.
     const QString text = message.size() > kToastChars ? message.left(kToastChars - 1) + QChar(0x2026) : message;
     Log::debug(QStringLiteral("toast: ") + text);
     m_toasts << text;

@@ -24,11 +24,9 @@ public:
     explicit Overlay(QObject* parent) : QObject(parent) {}
     static Overlay* create(QQmlEngine*, QJSEngine*) { return qmlSingleton<Overlay>(); }
 
-    // A toast shows for 2 s, centred, as plain text of at most kToastChars characters. It
-    // replaces the loading overlay, so a path that showed the overlay and ends in a toast has
-    // also ended the overlay.
-    static constexpr int kToastChars = 200;
-    Q_INVOKABLE void showToast(const QString& message, ToastKind kind = Plain);
+    // A toast shows for 2 s, centred. It replaces the loading overlay, so a path that showed
+    // the overlay and ends in a toast has also ended the overlay.
+    Q_INVOKABLE void showToast(const QString& text, ToastKind kind = Plain);
     Q_INVOKABLE void showLoading();
     Q_INVOKABLE void dismissLoading();
 

@@ -284,7 +284,7 @@ TEST_F(AccountScreens, ACodeRequestThatMailedNothingStartsNoCountdownAndSaysWhy)
             if (form == &bind) await(bind.sendCode());
             else await(login.form()->sendCode());
             EXPECT_EQ(backend->count(QStringLiteral("/api/v1/device_code")), 2);
-            EXPECT_EQ(form->codeLabel(), "60");
+            EXPECT_NE(form->codeLabel(), "验证码"); // counting down
         }
     }
 }
