@@ -75,6 +75,7 @@ QCoro::Task<> MineModalWidget::deleteAccount() {
     if (co_await Prompt::ask(question) != 1) co_return;
     const QString showId = user->showId();
     const QUrl mail = deletionMail(AppSettings::supportEmail(), showId);
-    if (!Dialogs::openExternalUrl(mail)) Log::warning(QStringLiteral("account deletion: no mail program opened"));
+    QCoro::Task<bool> opening = Dialogs::openExternalUrlOrLog(mail, QStringLiteral("account deletion")); // named: see Async.h
+    co_await std::move(opening);
     showToast(QStringLiteral("请发送邮件以完成注销申请"));
 }
