@@ -28,11 +28,13 @@
 
 #include <QCoroTimer>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -51,9 +53,15 @@ QString withoutTrailingNewline(QString text) {
     return text;
 }
 
-// A busy core writes a line at a time. Its error stream is read at most this often, so that a
+// A busy core writes a line at a time. Its output is taken at most this often, so that a
 // hundred lines cost one wake-up and one write to each log instead of a hundred.
-constexpr int kErrorBatchMs = 100;
+constexpr int kOutputPauseMs = 100;
+// What one turn takes of each stream: a core that writes faster than this is relayed in turns,
+// and what its queue cannot hold meanwhile is dropped with a count.
+constexpr qsizetype kTurnBytes = 64 * 1024;
+// How long output still in flight when the core ends may take to arrive: a program the core
+// started can hold its streams open past its end.
+constexpr int kExitDrainMs = 1000;
 
 // The text as the core wrote it, cut after each line feed; a last piece without one stays whole.
 QStringList linesOf(const QString& text) {
@@ -70,17 +78,21 @@ QStringList linesOf(const QString& text) {
 
 } // namespace
 
-// The core's process, with its error stream and what that stream needs: its own decoder, so
-// that a character split across two reads survives, and the pause before it is read.
+// The core's process, with its output streams and what they need: a decoder each, so that a
+// character split across two takes survives, the pause between two takes, and the exit code
+// held back until the output written before the exit has been relayed.
 class CoreProcess : public QProcess {
 public:
     explicit CoreProcess(QObject* parent) : QProcess(parent) {
-        errorPause.setSingleShot(true);
-        errorPause.setInterval(kErrorBatchMs);
+        pause.setSingleShot(true);
+        pause.setInterval(kOutputPauseMs);
     }
-    Platform::ChildErrorStream errors;
-    QStringDecoder errorDecoder{QStringDecoder::Utf8};
-    QTimer errorPause;
+    Platform::ChildOutput output;
+    std::array<QStringDecoder, 2> decoders{QStringDecoder(QStringDecoder::Utf8), QStringDecoder(QStringDecoder::Utf8)};
+    std::array<QString, 2> partials; // the start of a line a turn ended in
+    QTimer pause;
+    std::optional<int> heldExitCode;
+    QElapsedTimer sinceExit;
 };
 
 std::function<QCoro::Task<QString>()>& SingBoxServicePc::configSource() {
@@ -100,7 +112,7 @@ SingBoxServicePc::~SingBoxServicePc() {
         m_process->disconnect(this);
         m_process->terminate();
         m_process->waitForFinished(Timing::limit(Timing::kStopPause));
-        relayErrors(static_cast<CoreProcess*>(m_process.data()));
+        relayOutput(static_cast<CoreProcess*>(m_process.data()));
     }
 }
 
@@ -225,11 +237,11 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     connect(process, &QProcess::started, &launched, &SignalLatch::trigger);
     connect(process, &QProcess::errorOccurred, &launched, &SignalLatch::trigger);
     QString streamFailure;
-    if (process->errors.attach(process, &streamFailure)) {
+    if (process->output.attach(process, &streamFailure)) {
         watchProcess(process);
         m_process = process;
         process->start();
-        process->errors.childStarted();
+        process->output.childStarted();
     }
     QPointer<QProcess> guard(process);
     if (process->state() == QProcess::Starting) co_await launched.wait(std::chrono::milliseconds(-1));
@@ -255,47 +267,76 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
 }
 
 void SingBoxServicePc::watchProcess(CoreProcess* process) {
-    // Its own decoder, so a character split across two chunks survives.
-    auto outDecoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
-    connect(process, &QProcess::readyReadStandardOutput, this, [this, process, outDecoder] {
-        const QString chunk = (*outDecoder)(process->readAllStandardOutput());
-        if (!chunk.isEmpty()) Q_EMIT logLines({Log::mask(chunk)});
-    });
-    const auto waitForErrors = [process] { process->errors.notifyOnce([process] { process->errorPause.start(); }); };
-    connect(&process->errorPause, &QTimer::timeout, this, [this, process, waitForErrors] {
-        relayErrors(process);
-        waitForErrors();
-    });
-    waitForErrors();
+    connect(&process->pause, &QTimer::timeout, this, [this, process] { pumpOutput(process); });
+    process->output.notifyOnce([process] { process->pause.start(); });
     connect(process, &QProcess::finished, this, [this, process](int code) {
         // Whatever the core wrote before it ended comes before the line that says it ended.
-        relayErrors(process);
-        onProcessExit(process, code);
+        process->heldExitCode = code;
+        process->sinceExit.start();
+        pumpOutput(process);
     });
 }
 
-void SingBoxServicePc::relayErrors(CoreProcess* process) {
-    const QString text = process->errorDecoder(process->errors.readAll());
-    if (text.isEmpty()) return;
-    // Each line as if it had come on its own: an entry of the log viewer, a line of the developer
-    // log and one of the start-up log, each log written once for the whole batch.
-    const QStringList lines = linesOf(text);
-    if (isSignalConnected(QMetaMethod::fromSignal(&CoreService::logLines))) {
-        QStringList masked;
-        masked.reserve(lines.size());
-        for (const QString& line : lines) masked << Log::mask(line);
-        Q_EMIT logLines(masked);
+void SingBoxServicePc::pumpOutput(CoreProcess* process) {
+    relayOutput(process);
+    Platform::ChildOutput& output = process->output;
+    const bool more = output.holds(Platform::ChildOutput::Output) || output.holds(Platform::ChildOutput::Error);
+    if (process->heldExitCode && !more && (output.ended() || process->sinceExit.hasExpired(kExitDrainMs))) {
+        onProcessExit(process, *process->heldExitCode);
+        return;
     }
-    const QString stamp = startupStamp();
-    QByteArray startup;
-    Log::Batch batch;
-    for (const QString& line : lines) {
-        const QString message = QStringLiteral("stderr: ") + withoutTrailingNewline(line);
-        Log::info(QStringLiteral("libcore ") + message);
-        Log::info(message);
-        startup += startupLine(stamp, message);
+    // The rest after a pause, so that a flood costs the interface a bounded share of its time;
+    // after the exit, also to give up on streams a left-over program holds open.
+    if (more || process->heldExitCode) process->pause.start();
+    if (!more) output.notifyOnce([process] { process->pause.start(); });
+}
+
+void SingBoxServicePc::relayOutput(CoreProcess* process) {
+    const bool viewed = isSignalConnected(QMetaMethod::fromSignal(&CoreService::logLines));
+    QStringList entries;
+    for (const auto stream : {Platform::ChildOutput::Output, Platform::ChildOutput::Error}) {
+        const bool isError = stream == Platform::ChildOutput::Error;
+        Platform::ChildOutput::Taken taken = process->output.take(stream, kTurnBytes);
+        QStringDecoder& decoder = process->decoders[stream];
+        QString& partial = process->partials[stream];
+        if (taken.dropped > 0) {
+            // The cut can fall inside a character or a line: what came before it is gone anyway.
+            decoder = QStringDecoder(QStringDecoder::Utf8);
+            partial.clear();
+            const QString what = isError ? QStringLiteral("error stream") : QStringLiteral("output");
+            _log(QStringLiteral("%1 bytes of the core's %2 dropped: it wrote faster than they could be relayed").arg(taken.dropped).arg(what));
+            entries << QStringLiteral("…（核心输出过快，已丢弃 %1 字节）").arg(taken.dropped);
+        }
+        QString text = std::exchange(partial, {}) + decoder(taken.bytes);
+        // A turn that ends inside a line leaves the piece for the next turn, which brings the
+        // rest; only a line longer than a turn is relayed in pieces.
+        if (process->output.holds(stream) && !text.endsWith(QLatin1Char('\n'))) {
+            const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n')) + 1;
+            if (text.size() - lineStart < kTurnBytes) {
+                partial = text.mid(lineStart);
+                text.truncate(lineStart);
+            }
+        }
+        if (text.isEmpty()) continue;
+        // Each line as if it had come on its own: an entry of the log viewer and, for the error
+        // stream, a line of the developer log and one of the start-up log, each log written once
+        // for the whole turn.
+        const QStringList lines = linesOf(text);
+        if (viewed)
+            for (const QString& line : lines) entries << Log::mask(withoutTrailingNewline(line));
+        if (!isError) continue;
+        const QString stamp = startupStamp();
+        QByteArray startup;
+        Log::Batch batch;
+        for (const QString& line : lines) {
+            const QString message = QStringLiteral("stderr: ") + withoutTrailingNewline(line);
+            Log::info(QStringLiteral("libcore ") + message);
+            Log::info(message);
+            startup += startupLine(stamp, message);
+        }
+        appendStartup(startup);
     }
-    appendStartup(startup);
+    if (viewed && !entries.isEmpty()) Q_EMIT logLines(entries);
 }
 
 void SingBoxServicePc::onProcessExit(QProcess* process, int code) {

@@ -100,9 +100,12 @@ private:
     QString takenPortRefusal();
     GlobalService* global() const;
     void watchProcess(CoreProcess* process);
-    // What the core wrote to its error stream since the last time: to the log viewer, the
-    // developer log and the start-up log, line by line.
-    void relayErrors(CoreProcess* process);
+    // One turn of the core's output: relayed, then the next turn planned, or the exit reported
+    // once everything written before it has been relayed.
+    void pumpOutput(CoreProcess* process);
+    // A bounded part of what the core wrote since the last turn, line by line: both streams to
+    // the log viewer, the error stream also to the developer log and the start-up log.
+    void relayOutput(CoreProcess* process);
     static QString startupStamp();
     static QByteArray startupLine(const QString& stamp, const QString& message);
     void appendStartup(const QByteArray& lines);

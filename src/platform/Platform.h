@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <QByteArray>
+#include <QUrl>
 
 #include <QCoroTask>
 
@@ -53,30 +54,52 @@ QCoro::Task<bool> desktopProxyPointsAt(QString host, quint16 port);
 // to the developer log.
 QCoro::Task<bool> putDesktopProxyBack(QString host, quint16 port);
 
-// A child's error stream that the parent reads when it chooses. A busy child writes a line at a
-// time; taken as it comes, every line would wake the parent's event loop, which costs far more
-// than the line itself. Here the child writes into a pipe of its own, the parent is told once
-// that something arrived and reads everything there is when it likes.
-class ChildErrorStream {
+// Hands `url` (a web page, a mail, a local folder) to the desktop's handler for it and waits for
+// the handler's answer, never blocking the event loop. Empty when the handler took it; else why
+// it did not, in words for the user and the log.
+QCoro::Task<QString> openExternally(QUrl url);
+
+// A child's standard output and error streams, drained by reader threads of their own, so the
+// child never waits on its output however long the parent's event loop is busy. What the parent
+// has not taken yet waits in a bounded queue per stream; past the bound the oldest is dropped and
+// counted. The parent is told once that something arrived and takes it in portions of its choosing.
+class ChildOutput {
 public:
-    ChildErrorStream();
-    ~ChildErrorStream();
-    ChildErrorStream(const ChildErrorStream&) = delete;
-    ChildErrorStream& operator=(const ChildErrorStream&) = delete;
+    enum Stream { Output = 0, Error = 1 };
+    // What a stream held beyond its bound and was dropped since the last take, oldest first.
+    struct Taken {
+        QByteArray bytes;
+        qint64 dropped = 0;
+    };
 
-    // Before `process` starts: its error stream goes into this pipe. False, with `error` set,
-    // when there is no pipe to be had.
+    // The bytes each stream may hold between two takes.
+    static constexpr qsizetype kQueueBytes = 4 << 20;
+
+    ChildOutput();
+    ~ChildOutput();
+    ChildOutput(const ChildOutput&) = delete;
+    ChildOutput& operator=(const ChildOutput&) = delete;
+
+    // Before `process` starts: both its streams go into pipes of ours. False, with `error` set,
+    // when there are no pipes to be had.
     bool attach(QProcess* process, QString* error);
-    // Once the child runs, the parent lets go of the writing end: the stream ends with the child.
+    // Once the child runs, the parent lets go of the writing ends and the readers start; the
+    // streams end with the child.
     void childStarted();
-    // Calls `arrived` once, as soon as something is there to read or the stream has ended.
+    // Calls `arrived` once, on the thread that attached, as soon as either stream has something
+    // to take or has ended.
     void notifyOnce(std::function<void()> arrived);
-    // Everything written so far, without waiting.
-    QByteArray readAll();
+    // At most `maxBytes` of what `stream` holds, without waiting.
+    Taken take(Stream stream, qsizetype maxBytes);
+    // Whether `stream` still holds bytes to take.
+    bool holds(Stream stream) const;
+    // Both streams have ended: nothing more will come.
+    bool ended() const;
 
+    struct Pipes; // the system's side: the pipes and a blocking read that can be woken
 private:
-    struct Pipe;
-    std::unique_ptr<Pipe> m_pipe;
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace Platform

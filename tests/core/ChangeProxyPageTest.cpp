@@ -76,7 +76,7 @@ protected:
         await(global->listenCoreConnection());
         core = qobject_cast<SingBoxServicePc*>(global->coreService());
         ASSERT_NE(core, nullptr);
-        QObject::connect(core, &CoreService::logLines, [this](const QStringList& batch) { coreOutput += batch.join(QString()); });
+        QObject::connect(core, &CoreService::logLines, [this](const QStringList& batch) { coreOutput += batch.join(QLatin1Char('\n')) + QLatin1Char('\n'); });
         ServiceRegistry::put(new ProxyNodeController(qApp, false));
         page = std::make_unique<ChangeProxyPage>();
     }

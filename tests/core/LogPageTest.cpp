@@ -79,3 +79,32 @@ TEST(LogLines, ABatchLargerThanTheListKeepsItsNewest) {
     EXPECT_EQ(page.lines().first(), QStringLiteral("500"));
     EXPECT_EQ(page.lines().constLast(), QString::number(LogPage::kMaxLines + 499));
 }
+
+// The list shows the start of a long entry and how much was left out, never half a character.
+TEST(LogLines, AnEntryIsShownUpToItsFirstCharactersWithTheCountLeftOut) {
+    const qsizetype shown = LogLinesModel::kShownChars;
+    const QString emoji = QStringLiteral("😀"); // two UTF-16 units
+    const struct {
+        QString entry;
+        QString expected;
+    } cases[] = {
+        {QString(shown, QLatin1Char('a')), QString(shown, QLatin1Char('a'))},
+        {QString(shown + 1, QLatin1Char('a')), QString(shown, QLatin1Char('a')) + QStringLiteral("…（省略 1 个字符）")},
+        {QString(shown - 1, QLatin1Char('a')) + emoji + QStringLiteral("bc"), QString(shown - 1, QLatin1Char('a')) + QStringLiteral("…（省略 4 个字符）")},
+        {QString(2 << 20, QLatin1Char('a')), QString(shown, QLatin1Char('a')) + QStringLiteral("…（省略 %1 个字符）").arg((2 << 20) - shown)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LogLinesModel::shown(c.entry), c.expected) << c.entry.size();
+}
+
+// Entries as long as a core can write: past the character bound the oldest go early, and the
+// newest entry stays however long it is.
+TEST(LogLines, LongEntriesPushOutOldOnesPastTheCharacterBound) {
+    LogPage page;
+    const qsizetype quarter = LogPage::kMaxChars / 4;
+    for (int i = 0; i < 6; ++i) page.append({QString(quarter, QLatin1Char('a' + i))});
+    EXPECT_EQ(page.count(), 4);
+    EXPECT_EQ(page.lines().first().at(0), QLatin1Char('c'));
+    page.append({QStringLiteral("short"), QString(LogPage::kMaxChars + 1, QLatin1Char('z'))});
+    ASSERT_EQ(page.count(), 1);
+    EXPECT_EQ(page.lines().first().size(), LogPage::kMaxChars + 1);
+}

@@ -496,3 +496,35 @@ TEST_F(SupervisorTest, LinesWrittenJustBeforeTheCoreDiesReachEveryLogInOrder) {
     }
     EXPECT_LT(lastCoreLine, exitLine) << "the newest lines: " << startupLog().right(400).toStdString();
 }
+
+// A window too busy to look at the core's output for seconds while the core writes 10 MB: the
+// core's writes never wait for it. Afterwards the client takes the rest in turns, says what it
+// had to drop, and every log carries the core's last line.
+TEST_F(SupervisorTest, AStalledInterfaceNeverMakesTheCoreWaitOnItsOutput) {
+    QLoggingCategory::setFilterRules(QStringLiteral("quillnet.info=false"));
+    QStringList viewed;
+    QObject viewer; // goes before `viewed`, and the subscription with it
+    QObject::connect(core, &CoreService::logLines, &viewer, [&](const QStringList& batch) { viewed << batch; });
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("flood"));
+    qputenv("FAKECORE_FLOOD_MB", "10");
+    qputenv("FAKECORE_FLOOD_REPORT", report.toUtf8());
+    const bool started = await(core->start());
+    qunsetenv("FAKECORE_FLOOD_MB");
+    qunsetenv("FAKECORE_FLOOD_REPORT");
+    ASSERT_TRUE(started);
+
+    // The interface thread held, as a long layout holds it: no event is handled meanwhile.
+    QElapsedTimer held;
+    held.start();
+    while (!QFile::exists(report) && held.elapsed() < 60000) QThread::msleep(50);
+    const bool wroteAllWhileHeld = QFile::exists(report);
+    EXPECT_TRUE(wroteAllWhileHeld) << "the core was still writing after " << held.elapsed() << " ms";
+
+    const auto sawDone = [&](const QStringList& lines) { return lines.filter(QStringLiteral("flood done in")).size() == 2; };
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return sawDone(viewed); }, 60000)) << "both streams' last lines reach the viewer";
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_FALSE(viewed.filter(QStringLiteral("已丢弃")).isEmpty()) << "what could not be held is counted";
+    EXPECT_TRUE(startupLog().contains(QStringLiteral("stderr: INFO[0000] flood done in")));
+    for (const QString& entry : viewed) ASSERT_FALSE(entry.contains(QLatin1Char('\n'))) << "one entry per line";
+}

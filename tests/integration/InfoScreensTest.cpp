@@ -15,6 +15,7 @@
 #include "ServiceRegistry.h"
 #include "ShareUtil.h"
 #include "SpUtil.h"
+#include "StandInOpener.h"
 #include "TestSupport.h"
 #include "Timing.h"
 #include "UserController.h"
@@ -27,6 +28,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QUrlQuery>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,10 @@ protected:
         const QString temp = TestSupport::homeDir() + QStringLiteral("/tmp");
         ASSERT_TRUE(QDir().mkpath(temp));
         qputenv("TMPDIR", temp.toUtf8());
+        const QString runtime = TestSupport::homeDir() + QStringLiteral("/runtime");
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
         qputenv("QUILLNET_CRISP_WEBSITE_ID", "3b7e9a52-61d4-4c0f-9e28-a7c5d0b14f63");
         await(SpUtil::getInstance());
         ServiceRegistry::find<HttpUtils>()->setBaseUrl(backend.apiBase());
@@ -121,26 +128,29 @@ TEST_F(InfoScreens, HelpPageKnowsThePackageOnlyOnceItIsRead) {
     EXPECT_EQ(about.versionText(), "v" + package.version + "." + package.buildNumber);
 }
 
+// The desktop's own handler, answering as xdg-open does: taken, or "no method available".
 TEST_F(InfoScreens, SendEmailOpensAnEncodedMailOrCopiesTheAddress) {
     HelperPage help;
     {
-        UrlRecorder opened;
+        StandInOpener handler(0);
         help.sendEmail();
-        ASSERT_EQ(opened.urls.size(), 1);
-        const QUrl mail = opened.urls[0];
+        ASSERT_TRUE(waitUntil([] { return !toasts().isEmpty(); }));
+        ASSERT_EQ(handler.opened().size(), 1);
+        const QUrl mail(handler.opened()[0], QUrl::StrictMode);
         const QString version = AppSettings::appVersion();
         EXPECT_EQ(mail.scheme(), "mailto");
         EXPECT_EQ(mail.path(), AppSettings::supportEmail());
         EXPECT_EQ(queryValue(mail, "subject"), "问题反馈 - " + version);
         EXPECT_EQ(queryValue(mail, "body"), "请详细描述您遇到的问题：\n\n设备信息：\n- 应用版本：" + version +
                                                 "\n- 操作系统：windows\n\n问题描述：\n");
-        const QString sent = mail.toString(QUrl::FullyEncoded);
-        EXPECT_FALSE(sent.contains(' ') || sent.contains('\n')) << sent.toStdString();
+        EXPECT_FALSE(handler.opened()[0].contains(' ')) << "one argument, encoded";
         EXPECT_EQ(toasts().constLast(), "邮件客户端已启动");
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     }
-    UrlRecorder refused(false);
+    StandInOpener refusing(3);
     help.sendEmail();
+    ASSERT_TRUE(waitUntil([] { return toasts().size() == 2; }));
+    EXPECT_EQ(refusing.opened().size(), 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), AppSettings::supportEmail());
     EXPECT_EQ(toasts().constLast(), "邮箱地址已复制到剪贴板");
 }
@@ -204,14 +214,16 @@ TEST_F(InfoScreens, SharingTwiceWritesAndDeletesTheSameFileEachTime) {
     ASSERT_TRUE(asset.open(QIODevice::ReadOnly));
     const QByteArray logo = asset.readAll();
     struct Shared {
-        QString file;
+        QFileInfo file;
         bool sameBytes;
+        QFileDevice::Permissions folder;
         QString text;
     };
     QList<Shared> shares;
     ShareUtil::setShareSheet([&shares, &logo](QStringList files, QString text) -> QCoro::Task<> {
         QFile file(files.value(0));
-        shares.append({files.value(0), file.open(QIODevice::ReadOnly) && file.readAll() == logo, text});
+        const QFileInfo info(files.value(0));
+        shares.append({info, file.open(QIODevice::ReadOnly) && file.readAll() == logo, QFileInfo(info.path()).permissions(), text});
         co_return;
     });
     await(ShareUtil::shareLinkWithLogo(ShareUtil::kShareText));
@@ -220,11 +232,16 @@ TEST_F(InfoScreens, SharingTwiceWritesAndDeletesTheSameFileEachTime) {
 
     ASSERT_EQ(shares.size(), 2);
     for (const Shared& shared : shares) {
-        EXPECT_EQ(shared.file, QDir::tempPath() + "/share_logo.png");
+        EXPECT_EQ(shared.file.fileName(), "share_logo.png");
+        EXPECT_EQ(QFileInfo(shared.file.path()).path(), QFileInfo(ShareUtil::privateParent()).absoluteFilePath());
+        EXPECT_EQ(shared.folder & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                    QFileDevice::WriteUser | QFileDevice::ExeUser),
+                  QFileDevice::Permissions()) << "a folder nobody else can write to";
         EXPECT_TRUE(shared.sameBytes);
         EXPECT_EQ(shared.text, ShareUtil::kShareText + "\n" + AppSettings::shareUrl());
+        EXPECT_FALSE(shared.file.exists()) << "deleted, with its folder";
+        EXPECT_FALSE(QFileInfo::exists(shared.file.path()));
     }
-    EXPECT_FALSE(QFile::exists(ShareUtil::logoPath()));
 
     // The desktop's own sheet: the text and the logo image on the clipboard, and a toast.
     ShareUtil::shareApp();
@@ -234,46 +251,53 @@ TEST_F(InfoScreens, SharingTwiceWritesAndDeletesTheSameFileEachTime) {
     EXPECT_FALSE(onClipboard.isNull());
     EXPECT_EQ(onClipboard.size(), QImage::fromData(logo).size());
     EXPECT_EQ(toasts().constLast(), "分享内容已复制到剪贴板");
-    EXPECT_FALSE(QFile::exists(ShareUtil::logoPath()));
 }
 
-TEST_F(InfoScreens, SharingNeverWritesThroughALinkPlantedUnderTheLogoName) {
+// What another user can leave under the logo's name in the shared temporary folder: a link to
+// a file of ours, a folder. Neither stops a share, and nothing is written through them.
+TEST_F(InfoScreens, SharingGoesOnWhateverSitsUnderTheLogoNameInTheSharedFolder) {
+    const QString oldPlace = QDir::tempPath() + "/share_logo.png";
     const QString victim = QDir::tempPath() + "/victim.txt";
     QFile original(victim);
     ASSERT_TRUE(original.open(QIODevice::WriteOnly));
     original.write("keep me");
     original.close();
-    ASSERT_TRUE(QFile::link(victim, ShareUtil::logoPath()));
-
-    ShareUtil::setShareSheet([](QStringList, QString) -> QCoro::Task<> { co_return; });
-    await(ShareUtil::shareLinkWithLogo(ShareUtil::kShareText));
-    ShareUtil::setShareSheet({});
-
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    EXPECT_EQ(original.readAll(), "keep me");
-    EXPECT_FALSE(QFileInfo::exists(ShareUtil::logoPath()));
+    const std::function<bool()> blockers[] = {[&] { return QFile::link(victim, oldPlace); },
+                                              [&] { return QDir().mkpath(oldPlace + "/inside"); }};
+    for (const auto& block : blockers) {
+        ASSERT_TRUE(block());
+        int shared = 0;
+        ShareUtil::setShareSheet([&shared](QStringList files, QString) -> QCoro::Task<> {
+            shared += QFile::exists(files.value(0)) ? 1 : 0;
+            co_return;
+        });
+        await(ShareUtil::shareLinkWithLogo(ShareUtil::kShareText));
+        ShareUtil::setShareSheet({});
+        EXPECT_EQ(shared, 1);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(original.readAll(), "keep me");
+        original.close();
+        QFile::remove(oldPlace);
+        QDir(oldPlace).removeRecursively();
+    }
 }
 
 TEST_F(InfoScreens, AShareThatFailsOnlyLeavesALogLine) {
-    ASSERT_TRUE(QDir().mkpath(ShareUtil::logoPath())); // the name is taken by a folder
-    const qsizetype shownBefore = toasts().size();
-    await(ShareUtil::shareLinkWithLogo(ShareUtil::kShareText));
-    EXPECT_TRUE(logText().contains("Share failed: cannot write " + ShareUtil::logoPath()));
-    EXPECT_EQ(toasts().size(), shownBefore);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
-    EXPECT_TRUE(QFileInfo(ShareUtil::logoPath()).isDir());
-    QDir(ShareUtil::logoPath()).removeRecursively();
-
     // A sheet that fails leaves the written file behind.
-    ShareUtil::setShareSheet([](QStringList, QString) -> QCoro::Task<> {
+    const qsizetype shownBefore = toasts().size();
+    QString written;
+    ShareUtil::setShareSheet([&written](QStringList files, QString) -> QCoro::Task<> {
+        written = files.value(0);
         throw std::runtime_error("sheet gone");
         co_return;
     });
     await(ShareUtil::shareLinkWithLogo(ShareUtil::kShareText));
     ShareUtil::setShareSheet({});
     EXPECT_TRUE(logText().contains("Share failed: sheet gone"));
-    EXPECT_TRUE(QFile::exists(ShareUtil::logoPath()));
-    QFile::remove(ShareUtil::logoPath());
+    EXPECT_EQ(toasts().size(), shownBefore);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    EXPECT_TRUE(QFile::exists(written));
+    QDir(QFileInfo(written).path()).removeRecursively();
 }
 
 TEST_F(InfoScreens, ChatNicknameFollowsTheUserId) {
@@ -299,15 +323,26 @@ TEST_F(InfoScreens, ChatNicknameFollowsTheUserId) {
     EXPECT_EQ(config.sessionSegment, "Quillnet");
     EXPECT_TRUE(config.tokenId.isEmpty());
     EXPECT_TRUE(config.enableNotifications);
-    config.nickname = QStringLiteral("Quillnet-a b&c=d+e#中");
-    const QUrl chat = CustomerService::webChatUrl(config);
-    EXPECT_EQ(chat.toString(QUrl::RemoveQuery), CustomerService::kWebChat);
-    EXPECT_EQ(queryValue(chat, "user_nickname"), config.nickname);
-    EXPECT_EQ(queryValue(chat, "website_id"), config.websiteId);
-    EXPECT_EQ(queryValue(chat, "session_segment"), "Quillnet");
-    EXPECT_FALSE(QUrlQuery(chat).hasQueryItem("token_id"));
-    const QString sent = chat.toString(QUrl::FullyEncoded);
-    EXPECT_TRUE(sent.contains("user_nickname=Quillnet-a%20b%26c%3Dd%2Be%23%E4%B8%AD")) << sent.toStdString();
+    // Each value as the chat service's web server reads it back from the address sent.
+    const auto received = [](const QUrl& url) {
+        QMap<QString, QString> values;
+        for (const QByteArray& pair : url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemovePath).mid(1).split('&')) {
+            const qsizetype at = pair.indexOf('=');
+            values.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(pair.left(at))),
+                          QString::fromUtf8(QByteArray::fromPercentEncoding(pair.mid(at + 1))));
+        }
+        return values;
+    };
+    for (const char* nickname : {"Quillnet-%41%42", "Quillnet-a b&c=d+e#中", "Quillnet-100%", "Quillnet-%zz%", "Quillnet-a+b%2Bc"}) {
+        config.nickname = QString::fromUtf8(nickname);
+        const QUrl chat = CustomerService::webChatUrl(config);
+        EXPECT_EQ(chat.toString(QUrl::RemoveQuery), CustomerService::kWebChat);
+        const QMap<QString, QString> values = received(chat);
+        EXPECT_EQ(values.value("user_nickname"), config.nickname) << chat.toEncoded().toStdString();
+        EXPECT_EQ(values.value("website_id"), config.websiteId);
+        EXPECT_EQ(values.value("session_segment"), "Quillnet");
+        EXPECT_FALSE(values.contains("token_id"));
+    }
 }
 
 TEST_F(InfoScreens, SupportEntryOpensTheWebsiteThenTheChatAsTheSignedInUser) {

@@ -6,6 +6,7 @@
 #include "RegionModalContent.h"
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
+#include "StandInOpener.h"
 #include "TestSupport.h"
 #include "ThemeManager.h"
 #include "Timing.h"
@@ -106,22 +107,34 @@ TEST_F(SettingsPage, TheLogFolderIsTheWorkingFolderOnceItExists) {
     recordOpened();
     ASSERT_FALSE(QDir(dataFolder()).exists(QStringLiteral("Working")));
     FuncTionSettingPage page;
-    page._openLogDirectory();
+    await(page._openLogDirectory());
     ASSERT_TRUE(QDir().mkpath(QDir(dataFolder()).filePath(QStringLiteral("Working"))));
-    page._openLogDirectory();
+    await(page._openLogDirectory());
     EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(dataFolder()), QUrl::fromLocalFile(dataFolder() + QStringLiteral("/Working"))}));
     EXPECT_TRUE(ServiceRegistry::find<Overlay>()->toasts().isEmpty());
 }
 
-TEST_F(SettingsPage, ARefusedFolderShowsTheErrorToastAndTheFolder) {
-    recordOpened(false);
-    FuncTionSettingPage page;
-    page._openLogDirectory();
-    ASSERT_EQ(opened.size(), 1);
-    const QStringList toasts = ServiceRegistry::find<Overlay>()->toasts();
-    ASSERT_EQ(toasts.size(), 1);
-    EXPECT_TRUE(toasts[0].startsWith(QStringLiteral("Failed to open directory: "))) << toasts[0].toStdString();
-    EXPECT_TRUE(toasts[0].contains(QDir::toNativeSeparators(dataFolder()))) << toasts[0].toStdString();
+// The desktop's own handler, answering as xdg-open does: what it says is what the user is told.
+TEST_F(SettingsPage, TheFolderOpensOrTheHandlersRefusalIsShown) {
+    for (const int code : {0, 3}) {
+        const qsizetype before = ServiceRegistry::find<Overlay>()->toasts().size();
+        StandInOpener handler(code);
+        FuncTionSettingPage page;
+        page.handlerOpenLogDirectory();
+        page.handlerOpenLogDirectory(); // a second press while the first waits does nothing
+        ASSERT_TRUE(waitUntil([&] { return !handler.opened().isEmpty(); }));
+        TestSupport::spin(500);
+        EXPECT_EQ(handler.opened(), QStringList{dataFolder()}) << "the path itself, once";
+        const QStringList toasts = ServiceRegistry::find<Overlay>()->toasts().mid(before);
+        if (code == 0) {
+            EXPECT_TRUE(toasts.isEmpty()) << toasts.join(' ').toStdString();
+            continue;
+        }
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_TRUE(toasts[0].startsWith(QStringLiteral("Failed to open directory: "))) << toasts[0].toStdString();
+        EXPECT_TRUE(toasts[0].contains(QDir::toNativeSeparators(dataFolder()))) << toasts[0].toStdString();
+        EXPECT_TRUE(toasts[0].contains(QStringLiteral("code 3"))) << toasts[0].toStdString();
+    }
 }
 
 // The picker marks the tapped row at once and hands the choice over only after its pause,

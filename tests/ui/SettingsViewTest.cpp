@@ -149,27 +149,85 @@ TEST_F(SettingsView, LogViewerFollowsTheEndOnlyWhileAskedAndCopiesOnlyWhatItHas)
     EXPECT_FALSE(page->noticeShown());
 
     QStringList batch;
-    for (int i = 0; i < 200; ++i) batch << QStringLiteral("INFO[%1] line\n").arg(i, 4, 10, QLatin1Char('0'));
+    for (int i = 0; i < 200; ++i) batch << QStringLiteral("INFO[%1] line").arg(i, 4, 10, QLatin1Char('0'));
     page->append(batch);
     EXPECT_TRUE(waitUntil([&] { return atEnd(); })) << "follows the end";
 
     click(QStringLiteral("logAutoScroll"));
     EXPECT_FALSE(page->autoScroll());
     list->setProperty("contentY", 400);
-    page->append({QStringLiteral("one more\n")});
+    page->append({QStringLiteral("one more")});
     TestSupport::spin(300);
     EXPECT_EQ(list->property("contentY").toDouble(), 400.0) << "the view stays where the user left it";
 
     click(QStringLiteral("logAutoScroll"));
     EXPECT_FALSE(atEnd()) << "turning it on moves nothing by itself";
-    page->append({QStringLiteral("and another\n")});
+    page->append({QStringLiteral("and another")});
     EXPECT_TRUE(waitUntil([&] { return atEnd(); }));
 
     click(QStringLiteral("logCopy"));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), page->lines().join('\n'));
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("INFO[0000] line\nINFO[0001] line\n"))) << "one line feed between entries";
+    EXPECT_TRUE(copied.endsWith(QStringLiteral("INFO[0199] line\none more\nand another")));
     EXPECT_TRUE(shows("logNotice"));
     EXPECT_TRUE(waitUntil([&] { return !page->noticeShown(); }));
 
     click(QStringLiteral("logClear"));
     EXPECT_EQ(page->count(), 0);
+}
+
+TEST_F(SettingsView, LogViewerShowsTheStartOfAHugeEntryAndCopiesItWhole) {
+    ServiceRegistry::find<Navigator>()->push(LogPage::kPageName);
+    ASSERT_TRUE(waitUntil([this] { return item("logPage") != nullptr; }));
+    ASSERT_TRUE(stackSettled());
+    LogPage* page = logPage();
+    const QString huge = QStringLiteral("INFO[0001] ") + QString(2 * 1024 * 1024, QLatin1Char('x'));
+    QStringList batch;
+    for (int i = 0; i < 50; ++i) batch << QStringLiteral("INFO[0002] after %1").arg(i);
+    page->append({huge});
+    page->append(batch);
+
+    ASSERT_TRUE(waitUntil([this] { return item("logEntry_50") != nullptr; })) << "the batch after it is laid out";
+    QQuickItem* first = item("logEntry_0");
+    ASSERT_NE(first, nullptr);
+    const QString shown = first->property("text").toString();
+    EXPECT_EQ(shown, huge.left(LogLinesModel::kShownChars) + QStringLiteral("…（省略 %1 个字符）").arg(huge.size() - LogLinesModel::kShownChars));
+    EXPECT_EQ(item("logEntry_50")->property("text").toString(), QStringLiteral("INFO[0002] after 49"));
+
+    click(QStringLiteral("logCopy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), huge + QLatin1Char('\n') + batch.join(QLatin1Char('\n'))) << "copied whole";
+}
+
+// The reader's place holds while a full list drops its oldest entries above it.
+TEST_F(SettingsView, LogViewerHoldsItsPlaceWhenAFullListDropsOldEntries) {
+    ServiceRegistry::find<Navigator>()->push(LogPage::kPageName);
+    ASSERT_TRUE(waitUntil([this] { return item("logPage") != nullptr; }));
+    ASSERT_TRUE(stackSettled());
+    LogPage* page = logPage();
+    QQuickItem* list = item("logList");
+    click(QStringLiteral("logAutoScroll"));
+    ASSERT_FALSE(page->autoScroll());
+    const auto entries = [](int from, int count) {
+        QStringList batch;
+        // Entries of different heights, as a core's are.
+        for (int i = from; i < from + count; ++i) batch << QStringLiteral("INFO[0001] entry %1").arg(i) + QString(i % 7 * 30, QLatin1Char('-'));
+        return batch;
+    };
+    page->append(entries(0, LogPage::kMaxLines));
+    ASSERT_EQ(page->count(), LogPage::kMaxLines);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 500), Q_ARG(int, 1 /* ListView.Beginning */));
+    list->setProperty("contentY", list->property("contentY").toDouble() + 5); // a little way into the entry
+    ASSERT_TRUE(waitUntil([this] { return item("logEntry_500") != nullptr; }));
+    const auto placeOf = [&](const QString& name) { return item(name)->mapToItem(list, QPointF(0, 0)).y(); };
+    const qreal before = placeOf(QStringLiteral("logEntry_500"));
+    const QString readText = item("logEntry_500")->property("text").toString();
+
+    for (int round = 0; round < 3; ++round) {
+        page->append(entries(LogPage::kMaxLines + 20 * round, 20));
+        TestSupport::spin(100);
+    }
+    ASSERT_EQ(page->count(), LogPage::kMaxLines);
+    ASSERT_TRUE(waitUntil([this] { return item("logEntry_440") != nullptr; }));
+    EXPECT_EQ(item("logEntry_440")->property("text").toString(), readText) << "the same entry, 60 dropped above it";
+    EXPECT_NEAR(placeOf(QStringLiteral("logEntry_440")), before, 1.0) << "and in the same place";
 }

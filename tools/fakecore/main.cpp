@@ -9,10 +9,13 @@
 #include "Traffic.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -54,6 +57,41 @@ int envInt(const char* name, int fallback) {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok ? value : fallback;
+}
+
+// Writes all of `bytes` to `fd`, however many turns the pipe takes.
+void writeWhole(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote > 0) done += wrote;
+        else if (errno != EINTR) return;
+    }
+}
+
+// A core writing as fast as its pipes take it: `megabytes` of lines of about 1 KB, alternately
+// on stdout and stderr, then a line on each saying how long the writes took. With `report` set,
+// that figure in milliseconds also goes to the file, which appears once the last byte was taken.
+void flood(int megabytes, const QString& report) {
+    QElapsedTimer took;
+    took.start();
+    const QByteArray padding(1000, 'x');
+    const qint64 total = qint64(megabytes) << 20;
+    qint64 written = 0;
+    for (int line = 0; written < total; ++line) {
+        const QByteArray text = "INFO[0000] flood " + QByteArray::number(line).rightJustified(7, '0') + ' ' + padding + '\n';
+        writeWhole(line % 2 == 0 ? STDOUT_FILENO : STDERR_FILENO, text);
+        written += text.size();
+    }
+    const qint64 ms = took.elapsed();
+    const QByteArray done = "INFO[0000] flood done in " + QByteArray::number(ms) + " ms\n";
+    writeWhole(STDOUT_FILENO, done);
+    writeWhole(STDERR_FILENO, done);
+    if (report.isEmpty()) return;
+    QFile file(report + QStringLiteral(".part"));
+    if (file.open(QIODevice::WriteOnly)) file.write(QByteArray::number(ms) + '\n');
+    file.close();
+    file.rename(report);
 }
 
 ApiKnobs knobsFromEnvironment() {
@@ -146,6 +184,16 @@ int main(int argc, char* argv[]) {
         });
         chatter->start();
     }
+
+    const int floodMegabytes = envInt("FAKECORE_FLOOD_MB", 0);
+    if (floodMegabytes > 0)
+        QTimer::singleShot(0, &app, [floodMegabytes] { flood(floodMegabytes, qEnvironmentVariable("FAKECORE_FLOOD_REPORT")); });
+
+    const int longLine = envInt("FAKECORE_LONG_LINE_BYTES", 0);
+    if (longLine > 0)
+        QTimer::singleShot(envInt("FAKECORE_LONG_LINE_AFTER_MS", 0), &app, [longLine] {
+            writeWhole(STDERR_FILENO, "INFO[0000] long " + QByteArray(longLine, 'y') + '\n');
+        });
 
     const int exitAfter = envInt("FAKECORE_EXIT_AFTER_MS", -1);
     if (exitAfter >= 0) {

@@ -27,9 +27,10 @@ CrispConfig CustomerService::chatConfig(const UserInfo& info) {
 QUrl CustomerService::webChatUrl(const CrispConfig& config) {
     QUrl url(kWebChat);
     QUrlQuery query;
-    // Web servers read a bare "+" in a query as a space; QUrlQuery leaves it bare.
-    const auto add = [&query](const QString& key, QString value) {
-        query.addQueryItem(key, value.replace(QLatin1Char('+'), QStringLiteral("%2B")));
+    // QUrlQuery takes a value as already encoded: a "%41" in a display id would arrive as "A",
+    // and a bare "+" as a space. Each value is encoded whole first, so it arrives as it is.
+    const auto add = [&query](const QString& key, const QString& value) {
+        query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
     };
     add(QStringLiteral("website_id"), config.websiteId);
     add(QStringLiteral("user_nickname"), config.nickname);
@@ -50,9 +51,10 @@ QCoro::Task<> CustomerService::showCrips() {
 }
 
 QCoro::Task<> CustomerService::handlerCrisp(CrispConfig config) {
-    if (!Dialogs::openExternalUrl(QUrl(AppSettings::website())))
-        Log::warning(QStringLiteral("support chat: the browser did not open the website"));
+    // The website is not waited for; its refusal only goes to the log.
+    Dialogs::openExternalUrlOrLog(QUrl(AppSettings::website()), QStringLiteral("support chat"));
     if (config.websiteId.isEmpty()) throw std::runtime_error("no chat website identifier is set");
-    if (!Dialogs::openExternalUrl(webChatUrl(config))) throw std::runtime_error("the browser did not open the chat");
-    co_return;
+    QCoro::Task<QString> opening = Dialogs::openExternalUrl(webChatUrl(config)); // named: see Async.h
+    const QString failure = co_await std::move(opening);
+    if (!failure.isEmpty()) throw std::runtime_error(("the chat was not opened: " + failure).toStdString());
 }

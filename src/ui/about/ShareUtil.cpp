@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -46,27 +48,33 @@ ShareUtil::ShareSheet& shareSheet() {
 
 void ShareUtil::shareApp() { shareLinkWithLogo(kShareText); }
 
-QString ShareUtil::logoPath() { return QDir::tempPath() + QStringLiteral("/share_logo.png"); }
+QString ShareUtil::privateParent() {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+}
 
 void ShareUtil::setShareSheet(ShareSheet sheet) { shareSheet() = sheet ? std::move(sheet) : ShareSheet(clipboardShareSheet); }
 
 QCoro::Task<> ShareUtil::shareLinkWithLogo(QString text) {
     try {
         const QByteArray logo = readAll(kLogoAsset);
-        const QString path = logoPath();
+        // A fixed name in a folder other users can write to could be taken by any of them for
+        // good. A fresh folder of our own, which nobody else can write to, holds it instead.
+        QTemporaryDir folder(QDir(privateParent()).filePath(QStringLiteral("quillnet-share-XXXXXX")));
+        if (!folder.isValid()) throw std::runtime_error(("cannot create a folder for the logo: " + folder.errorString()).toStdString());
         // The icon's bytes go out unchanged under this name; readers go by the content, not the suffix.
-        // The name is fixed and the folder shared with other users: whatever sits there (a leftover,
-        // or a link someone planted to make us overwrite a file of ours) is removed, and the file
-        // is created afresh, never opened through an existing entry.
-        QFile::remove(path);
+        const QString path = folder.filePath(kLogoName);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(logo) != logo.size() || !file.flush())
             throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
         file.close();
         const QString message = text + QLatin1Char('\n') + AppSettings::shareUrl();
         const QStringList files(path); // no braced list across a wait: this compiler loses it
+        // A failed share leaves what it wrote, as a failure anywhere else does.
+        folder.setAutoRemove(false);
         co_await shareSheet()(files, message);
         if (!QFile::remove(path)) throw std::runtime_error(("cannot delete " + path).toStdString());
+        folder.setAutoRemove(true);
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("Share failed: ") + Log::describe(e));
     }

@@ -19,8 +19,11 @@ public:
     // and deletes the file once the share has ended. A failure ends the share with a line in
     // the developer log and nothing shown; a file written before it stays.
     static QCoro::Task<> shareLinkWithLogo(QString text);
-    // The temporary file the logo is shared from; the same name every time.
-    static QString logoPath();
+    // The name the logo is shared under, the same every time, in a fresh folder of this user's
+    // own under privateParent().
+    static inline const QString kLogoName = QStringLiteral("share_logo.png");
+    // The user's runtime folder, or the temporary folder where the system has none.
+    static QString privateParent();
 
     // Shares files with a text; throws when it cannot. Tests replace it to look at the files
     // while they are shared; an empty function restores the desktop's own.

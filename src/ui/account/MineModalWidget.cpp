@@ -78,11 +78,10 @@ QCoro::Task<> MineModalWidget::deleteAccount() {
     if (co_await Prompt::ask(question) != 1) co_return;
     const QString address = AppSettings::supportEmail();
     const QUrl mail = deletionMail(address, user->showId());
-    if (Dialogs::openExternalUrl(mail)) {
+    if (co_await Dialogs::openExternalUrlOrLog(mail, QStringLiteral("account deletion"))) {
         showToast(QStringLiteral("请发送邮件以完成注销申请"));
         co_return;
     }
-    Log::warning(QStringLiteral("account deletion: no mail program took the request"));
     QGuiApplication::clipboard()->setText(address);
     showToast(QStringLiteral("邮箱地址已复制到剪贴板"), Overlay::Info);
 }

@@ -28,7 +28,7 @@ QString AgreementPage::title() const { return m_type == 2 ? QStringLiteral("ÈöêÁ
 void AgreementPage::componentComplete() { QTimer::singleShot(0, this, &AgreementPage::open); }
 
 void AgreementPage::open() {
-    const QUrl url(UrlUtils::agreementUrl(m_type));
-    if (!Dialogs::openExternalUrl(url)) Log::warning(QStringLiteral("agreement: the browser did not open ") + url.toString());
+    // The page only hands the address on; a refusal is the log's business.
+    Dialogs::openExternalUrlOrLog(QUrl(UrlUtils::agreementUrl(m_type)), QStringLiteral("agreement"));
     ServiceRegistry::find<Navigator>()->closePage(kPageName);
 }

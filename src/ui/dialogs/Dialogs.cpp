@@ -1,8 +1,8 @@
 #include "Dialogs.h"
 
 #include "Logger.h"
+#include "Platform.h"
 
-#include <QDesktopServices>
 #include <QHash>
 
 #include <algorithm>
@@ -14,7 +14,7 @@ QHash<QString, QUrl>& dialogTable() {
 }
 
 std::function<bool(const QUrl&)>& urlOpener() {
-    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static std::function<bool(const QUrl&)> opener;
     return opener;
 }
 } // namespace
@@ -89,6 +89,17 @@ QVariantMap Dialogs::propertiesOf(int id) const {
     return {};
 }
 
-bool Dialogs::openExternalUrl(const QUrl& url) { return urlOpener()(url); }
+QCoro::Task<QString> Dialogs::openExternalUrl(QUrl url) {
+    if (urlOpener()) co_return urlOpener()(url) ? QString() : QStringLiteral("refused by the opener");
+    QCoro::Task<QString> opening = Platform::openExternally(url); // named: see the compiler note in Async.h
+    co_return co_await std::move(opening);
+}
+
+QCoro::Task<bool> Dialogs::openExternalUrlOrLog(QUrl url, QString what) {
+    QCoro::Task<QString> opening = openExternalUrl(url);
+    const QString failure = co_await std::move(opening);
+    if (!failure.isEmpty()) Log::warning(QStringLiteral("%1: %2 was not opened: %3").arg(what, url.toString(), failure));
+    co_return failure.isEmpty();
+}
 
 void Dialogs::setUrlOpener(std::function<bool(const QUrl&)> opener) { urlOpener() = std::move(opener); }

@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoroTask>
+
 #include <functional>
 
 class QQmlEngine;
@@ -48,9 +50,12 @@ public:
     QVariantMap propertiesOf(int id) const;
     int lastId() const { return m_nextId - 1; }
 
-    // Opens a web page in the user's browser; false when the platform refused. Tests replace
-    // the opener so no browser starts.
-    static bool openExternalUrl(const QUrl& url);
+    // Hands a web page, a mail or a folder to the desktop's handler and waits for its answer:
+    // empty when it was opened, else why not. Tests that only look at the addresses replace the
+    // opener (its false is a refusal); others put a stand-in handler on the search path.
+    static QCoro::Task<QString> openExternalUrl(QUrl url);
+    // The same for callers that only log a refusal (`what` names the action); true when opened.
+    static QCoro::Task<bool> openExternalUrlOrLog(QUrl url, QString what);
     static void setUrlOpener(std::function<bool(const QUrl&)> opener);
 
 Q_SIGNALS:

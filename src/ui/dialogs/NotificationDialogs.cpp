@@ -6,6 +6,7 @@
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
 
+#include <QPointer>
 #include <QUrl>
 
 #include <utility>
@@ -25,15 +26,27 @@ void WelcomeNotificationDialog::_closeDialog() {
 }
 
 void WelcomeNotificationDialog::_goToDownload() {
-    if (m_closing) return;
+    if (m_closing || m_opening) return;
+    goToDownload();
+}
+
+QCoro::Task<> WelcomeNotificationDialog::goToDownload() {
+    QPointer self(this);
+    m_opening = true;
+    bool answered = true;
     try {
         // A browser that refuses without raising still counts as answered.
-        Dialogs::openExternalUrl(QUrl(AppSettings::downloadUrl()));
+        QCoro::Task<bool> opening = Dialogs::openExternalUrlOrLog(QUrl(AppSettings::downloadUrl()), QStringLiteral("welcome"));
+        co_await std::move(opening);
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("无法打开下载链接: ") + Log::describe(e));
-        return;
+        answered = false;
     }
-    _closeDialog();
+    // Runs through to the end: see the compiler note in Async.h.
+    if (self) {
+        m_opening = false;
+        if (answered) _closeDialog();
+    }
 }
 
 int ForceOfflineNotificationDialog::show(const QString& message) {
@@ -48,6 +61,5 @@ void HasNewVersionDialog::handlerCancel() {
 void HasNewVersionDialog::handlerUpdate() {
     if (std::exchange(m_closing, true)) return;
     ServiceRegistry::find<Dialogs>()->close(m_dialogId, 1);
-    if (!Dialogs::openExternalUrl(QUrl(AppSettings::downloadUrl())))
-        Log::warning(QStringLiteral("new version: the browser did not open ") + AppSettings::downloadUrl());
+    Dialogs::openExternalUrlOrLog(QUrl(AppSettings::downloadUrl()), QStringLiteral("new version"));
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoroTask>
+
 // The home page's full-screen notices. Each opens through the Dialogs service; the objects
 // below are the behaviour behind the buttons of the views, created by the views themselves.
 // Each acts once: a button pressed again while its dialog goes away does nothing.
@@ -38,7 +40,9 @@ Q_SIGNALS:
     void dismissRequested();
 
 private:
+    QCoro::Task<> goToDownload();
     bool m_closing = false;
+    bool m_opening = false;
 };
 
 class ForceOfflineNotificationDialog : public QObject {

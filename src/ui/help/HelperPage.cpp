@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QUrlQuery>
 
+#include <utility>
+
 const QString HelperPage::kPageName = QStringLiteral("HelperPage");
 
 HelperPage::HelperPage(QObject* parent) : QObject(parent) {}
@@ -52,28 +54,31 @@ QUrl HelperPage::supportMail(const QString& address, const QString& version) {
 
 void HelperPage::sendEmail() {
     const QString address = AppSettings::supportEmail();
-    const QUrl mail = supportMail(address, AppSettings::packageInfo().version);
-    if (Dialogs::openExternalUrl(mail)) {
-        showToast(QStringLiteral("邮件客户端已启动"), Overlay::Success);
-        return;
-    }
-    Log::warning(QStringLiteral("help: no mail program took the support mail"));
-    QGuiApplication::clipboard()->setText(address);
-    showToast(QStringLiteral("邮箱地址已复制到剪贴板"), Overlay::Info);
+    _jump(supportMail(address, AppSettings::packageInfo().version),
+          {address, QStringLiteral("邮件客户端已启动"), QStringLiteral("邮箱地址已复制到剪贴板"), QString()});
 }
 
-void HelperPage::_openOrCopy(const Jump& jump) {
+void HelperPage::_openOrCopy(Jump jump) {
     const QUrl url(jump.address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) {
         Log::warning(QStringLiteral("help: not an address: ") + jump.address);
         showToast(jump.failed, Overlay::Error);
         return;
     }
-    if (Dialogs::openExternalUrl(url)) {
+    _jump(url, std::move(jump));
+}
+
+QCoro::Task<> HelperPage::_jump(QUrl url, Jump jump) {
+    if (std::exchange(m_jumping, true)) co_return;
+    QPointer self(this);
+    QCoro::Task<bool> opening = Dialogs::openExternalUrlOrLog(url, QStringLiteral("help")); // named: see Async.h
+    const bool opened = co_await std::move(opening);
+    if (self) m_jumping = false;
+    if (opened) {
         showToast(jump.opened, Overlay::Success);
-        return;
+        co_return;
     }
-    Log::warning(QStringLiteral("help: no browser took ") + jump.address);
+    // Nothing took it: the address itself is what the user can still use.
     QGuiApplication::clipboard()->setText(jump.address);
     showToast(jump.copied, Overlay::Info);
 }

@@ -41,7 +41,8 @@ public:
     void _loadPackageInfo();
 
     // Each either hands the address to the system (mail program, browser) or, when nothing
-    // takes it, puts it on the clipboard; a toast says which happened.
+    // takes it, puts it on the clipboard; a toast says which happened once the system answered.
+    // One at a time: a press while one waits for its answer does nothing.
     Q_INVOKABLE void sendEmail();
     Q_INVOKABLE void _downloadMoreClients();
     Q_INVOKABLE void _downloadOfflineVersion();
@@ -71,9 +72,11 @@ private:
         QString copied;  // information toast when no browser took it
         QString failed;  // error toast
     };
-    static void _openOrCopy(const Jump& jump);
+    void _openOrCopy(Jump jump);
+    QCoro::Task<> _jump(QUrl url, Jump jump);
     static void _showTip(const QString& title, const QString& text);
 
+    bool m_jumping = false;
     bool m_showExtraCards = false;
     std::optional<AppSettings::PackageInfo> m_package;
 };

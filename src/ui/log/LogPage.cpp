@@ -11,6 +11,49 @@
 
 const QString LogPage::kPageName = QStringLiteral("LogPage");
 
+QVariant LogLinesModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    return shown(m_entries[size_t(index.row())]);
+}
+
+QString LogLinesModel::shown(const QString& entry) {
+    if (entry.size() <= kShownChars) return entry;
+    qsizetype cut = kShownChars;
+    if (entry.at(cut - 1).isHighSurrogate()) --cut; // never half a character
+    return entry.left(cut) + QStringLiteral("…（省略 %1 个字符）").arg(entry.size() - cut);
+}
+
+int LogLinesModel::append(const QStringList& batch, int maxEntries, qsizetype maxChars) {
+    if (batch.isEmpty()) return 0;
+    // Only the newest of this batch that can stay are added, and as many old ones as leave room.
+    qsizetype first = batch.size();
+    qsizetype chars = 0;
+    while (first > 0 && batch.size() - first < maxEntries && (chars == 0 || chars + batch[first - 1].size() <= maxChars))
+        chars += batch[--first].size();
+    int drop = 0;
+    qsizetype kept = m_chars;
+    while (drop < int(m_entries.size()) && (int(m_entries.size()) - drop + batch.size() - first > maxEntries || kept + chars > maxChars))
+        kept -= m_entries[size_t(drop++)].size();
+    if (drop > 0) {
+        beginRemoveRows({}, 0, drop - 1);
+        m_entries.erase(m_entries.begin(), m_entries.begin() + drop);
+        m_chars = kept;
+        endRemoveRows();
+    }
+    beginInsertRows({}, int(m_entries.size()), int(m_entries.size() + batch.size() - first) - 1);
+    m_entries.insert(m_entries.end(), batch.begin() + first, batch.end());
+    m_chars += chars;
+    endInsertRows();
+    return drop;
+}
+
+void LogLinesModel::clear() {
+    beginResetModel();
+    m_entries.clear();
+    m_chars = 0;
+    endResetModel();
+}
+
 LogPage::LogPage(QObject* parent) : QObject(parent) {
     m_noticeTimer.setSingleShot(true);
     connect(&m_noticeTimer, &QTimer::timeout, this, &LogPage::noticeShownChanged);
@@ -29,15 +72,11 @@ void LogPage::_startListening() {
 
 void LogPage::append(const QStringList& batch) {
     if (batch.isEmpty()) return;
-    // Only the newest kMaxLines of this batch can stay, and as many old ones as leave room.
-    const QStringList incoming = batch.mid(qMax<qsizetype>(0, batch.size() - kMaxLines));
-    const int drop = qMax(0, count() + int(incoming.size()) - kMaxLines);
-    if (drop > 0) m_lines.removeRows(0, drop);
-    const int first = count();
-    m_lines.insertRows(first, int(incoming.size()));
-    for (int i = 0; i < incoming.size(); ++i) m_lines.setData(m_lines.index(first + i), incoming[i]);
+    if (!m_autoScroll) Q_EMIT beforeBatch();
+    const int dropped = m_lines.append(batch, kMaxLines, kMaxChars);
     Q_EMIT countChanged();
     if (m_autoScroll) Q_EMIT scrollToBottomRequested();
+    else Q_EMIT afterBatch(dropped);
 }
 
 void LogPage::handlerAutoScroll() {
@@ -47,7 +86,7 @@ void LogPage::handlerAutoScroll() {
 
 void LogPage::handlerClear() {
     if (count() == 0) return;
-    m_lines.setStringList({});
+    m_lines.clear();
     Q_EMIT countChanged();
 }
 

@@ -1,17 +1,39 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
-#include <QStringListModel>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-class QAbstractItemModel;
+#include <deque>
+
+// The entries as the list shows them: each cut to its first kShownChars characters, with the
+// number of characters left out, so that one huge line costs no more to lay out than a page.
+class LogLinesModel : public QAbstractListModel {
+public:
+    static constexpr qsizetype kShownChars = 4096;
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // Appends `batch`, then drops the oldest entries beyond `maxEntries` or `maxChars` (the
+    // newest entry always stays). Returns how many were dropped.
+    int append(const QStringList& batch, int maxEntries, qsizetype maxChars);
+    void clear();
+    QStringList entries() const { return {m_entries.begin(), m_entries.end()}; }
+    static QString shown(const QString& entry);
+
+private:
+    std::deque<QString> m_entries;
+    qsizetype m_chars = 0;
+};
 
 // The core's live output while the page is open: only what arrives after it opened, the newest
-// kMaxLines chunks, following the end unless the user turned that off.
+// kMaxLines entries, following the end unless the user turned that off.
 class LogPage : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -23,6 +45,9 @@ class LogPage : public QObject, public QQmlParserStatus {
 public:
     static const QString kPageName; // "LogPage"
     static constexpr int kMaxLines = 1000;
+    // A core that writes long lines without end would otherwise fill the memory a thousand
+    // times over; past this many characters the oldest entries go early.
+    static constexpr qsizetype kMaxChars = 8 << 20;
 
     explicit LogPage(QObject* parent = nullptr);
 
@@ -39,7 +64,8 @@ public:
     Q_INVOKABLE void handlerCopy();
 
     QAbstractItemModel* linesModel() { return &m_lines; }
-    QStringList lines() const { return m_lines.stringList(); }
+    // The entries whole, as "Copy Logs" copies them.
+    QStringList lines() const { return m_lines.entries(); }
     int count() const { return m_lines.rowCount(); }
     bool autoScroll() const { return m_autoScroll; }
     bool noticeShown() const { return m_noticeTimer.isActive(); }
@@ -50,9 +76,13 @@ Q_SIGNALS:
     void noticeShownChanged();
     // After a batch while following the end: the view moves to the end once it has laid out.
     void scrollToBottomRequested();
+    // Around a batch that drops old entries while the end is not followed: the view keeps the
+    // entry under the reader where it is.
+    void beforeBatch();
+    void afterBatch(int dropped);
 
 private:
-    QStringListModel m_lines;
+    LogLinesModel m_lines;
     bool m_autoScroll = true;
     QTimer m_noticeTimer;
 };

@@ -13,6 +13,32 @@ Rectangle {
     LogPage {
         id: page
         onScrollToBottomRequested: Qt.callLater(root.scrollToBottom)
+        onBeforeBatch: root.holdPlace()
+        onAfterBatch: (dropped) => root.keepPlace(dropped)
+    }
+
+    // The entry under the reader while the end is not followed, and how far into it the view
+    // starts: old entries dropping out above must not move the text being read.
+    property int heldIndex: -1
+    property real heldOffset: 0
+
+    function holdPlace() {
+        root.heldIndex = list.indexAt(list.width / 2, list.contentY)
+        if (root.heldIndex < 0) root.heldIndex = list.indexAt(list.width / 2, list.contentY + list.spacing)
+        const held = root.heldIndex < 0 ? null : list.itemAtIndex(root.heldIndex)
+        root.heldOffset = held ? list.contentY - held.y : 0
+    }
+
+    function keepPlace(dropped) {
+        if (dropped === 0 || root.heldIndex < 0) return
+        const index = root.heldIndex - dropped
+        if (index < 0) {
+            list.positionViewAtBeginning()
+            return
+        }
+        list.positionViewAtIndex(index, ListView.Beginning)
+        const held = list.itemAtIndex(index)
+        if (held) list.contentY = held.y + root.heldOffset
     }
 
     function scrollToBottom() {
@@ -124,9 +150,10 @@ Rectangle {
 
             delegate: TextEdit {
                 required property string display
+                required property int index
+                objectName: "logEntry_" + index
                 width: ListView.view.width - 8
-                // A chunk usually ends with its line feed; that would show as an empty line.
-                text: display.endsWith("\n") ? display.slice(0, -1) : display
+                text: display
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere

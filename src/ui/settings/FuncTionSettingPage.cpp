@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <utility>
+
 const QString FuncTionSettingPage::kPageName = QStringLiteral("FuncTionSettingPage");
 const QString FuncTionSettingPage::kNetProtectKey = QStringLiteral("net_protect");
 const QString FuncTionSettingPage::kAdsProtectKey = QStringLiteral("ads_protect");
@@ -70,18 +72,22 @@ void FuncTionSettingPage::handlerOpenDevices() { ServiceRegistry::find<Navigator
 
 void FuncTionSettingPage::handlerOpenLogs() { ServiceRegistry::find<Navigator>()->push(LogPage::kPageName); }
 
-void FuncTionSettingPage::_openLogDirectory() {
+QCoro::Task<> FuncTionSettingPage::_openLogDirectory() {
+    if (std::exchange(m_openingFolder, true)) co_return;
+    QPointer self(this);
     const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QString working = QDir(support).filePath(QStringLiteral("Working"));
     const QString folder = QDir(working).exists() ? working : support;
-    QString failure;
-    if (support.isEmpty())
-        failure = QStringLiteral("no data folder");
-    else if (!Dialogs::openExternalUrl(QUrl::fromLocalFile(folder)))
-        failure = QStringLiteral("no file manager opened ") + QDir::toNativeSeparators(folder);
-    if (failure.isEmpty()) return;
-    Log::warning(QStringLiteral("log folder: ") + failure);
-    showToast(QStringLiteral("Failed to open directory: ") + failure, Overlay::Error);
+    QString failure = QStringLiteral("no data folder");
+    if (!support.isEmpty()) {
+        QCoro::Task<QString> opening = Dialogs::openExternalUrl(QUrl::fromLocalFile(folder)); // named: see Async.h
+        failure = co_await std::move(opening);
+    }
+    if (self) m_openingFolder = false;
+    if (failure.isEmpty()) co_return;
+    const QString what = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), failure);
+    Log::warning(QStringLiteral("log folder not opened: ") + what);
+    showToast(QStringLiteral("Failed to open directory: ") + what, Overlay::Error);
 }
 
 void FuncTionSettingPage::handlerThemeMode(int mode) { ServiceRegistry::find<ThemeManager>()->setThemeMode(mode); }

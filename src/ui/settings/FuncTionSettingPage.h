@@ -8,6 +8,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoroTask>
+
 // The "高级设定" page: ways to the device list, the log viewer and the log folder, the server
 // region, the theme mode, and two protection switches that only record the user's choice.
 class FuncTionSettingPage : public QObject, public QQmlParserStatus {
@@ -39,8 +41,8 @@ public:
     Q_INVOKABLE void handlerOpenLogs();
     Q_INVOKABLE void handlerOpenLogDirectory() { _openLogDirectory(); }
     // The core's working folder when it exists, else the data folder, in the file manager; a
-    // refusal shows the error toast.
-    void _openLogDirectory();
+    // refusal shows the error toast. One at a time.
+    QCoro::Task<> _openLogDirectory();
     Q_INVOKABLE void handlerThemeMode(int mode);
 
     RegionModel region() const { return m_region; }
@@ -61,6 +63,7 @@ Q_SIGNALS:
     void themeEntriesChanged();
 
 private:
+    bool m_openingFolder = false;
     RegionModel m_region = RegionModel::china();
     bool m_netProtect;
     bool m_adsProtect;
