@@ -82,7 +82,9 @@ QString joined(const QStringList& tags) { return tags.join(QLatin1Char(',')); }
 QString ProxyNodeController::normalisePlain(const QByteArray& plain) {
     Json doc;
     try {
-        doc = Json::parse(plain.constData(), plain.constData() + plain.size());
+        doc = JsonText::parse(std::string_view(plain.constData(), size_t(plain.size())));
+    } catch (const JsonText::TooDeep& e) {
+        throw ConfigError(std::string("decrypted configuration refused: ") + e.what());
     } catch (const Json::parse_error&) {
         // Malformed UTF-8 reads as U+FFFD rather than failing; a text that is still not JSON
         // after that repair is rejected.
@@ -93,6 +95,9 @@ QString ProxyNodeController::normalisePlain(const QByteArray& plain) {
             throw ConfigError(std::string("decrypted configuration is not JSON: ") + e.what());
         }
     }
+    // The core reads an object and nothing else; anything else must not replace a cached
+    // configuration that works.
+    if (!doc.is_object()) throw ConfigError("decrypted configuration is not a JSON object");
     // Compact, members in received order, non-ASCII written as itself.
     std::string text = doc.dump(-1, ' ', false, Json::error_handler_t::replace);
     doc = Json();
