@@ -29,7 +29,7 @@ QCoro::Task<QString> ApiHostProvider::_readHostFile() {
     // GET has nothing to send but its head. The file holds one address: anything much larger
     // is not one, and would be logged whole with every request.
     const HttpTimeouts limits{Timing::kHostFileTimeout, Timing::kHostFileTimeout, Timing::kHostFileTimeout,
-                              Timing::kHostFileTotalLimit, kMaxHostFileBytes};
+                              2 * Timing::kHostFileTimeout, kMaxHostFileBytes};
     const HttpResult reply = co_await PlainHttp::get(AppSettings::hostFileUrl(), limits);
     if (reply.tooLarge) Log::warning(QStringLiteral("host file refused: ") + reply.errorText);
     if (!reply.ok() || reply.status != 200) co_return QString();

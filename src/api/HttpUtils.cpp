@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "HttpExchange.h"
+#include "JsonText.h"
 #include "Logger.h"
 #include "OffThread.h"
 #include "RecordJson.h"
@@ -17,6 +18,11 @@
 #include <memory>
 
 namespace {
+
+// A backend that trickles (a byte now and then) never runs out an idle window, so a whole
+// exchange has a limit too, after which it fails like a time-out. It is generous: a
+// configuration of megabytes on a slow line must still arrive.
+constexpr int kTotalLimit = 6 * Timing::kHttpTimeout;
 
 QString kindName(HttpFailure::Kind kind) {
     switch (kind) {
@@ -131,7 +137,7 @@ QCoro::Task<HttpUtils::Outcome> HttpUtils::send(QByteArray method, QString path,
                      : QByteArray();
     // Connecting, sending and receiving get their own windows, and the whole exchange a limit
     // of its own, so that a trickling answer cannot hold a caller (start-up, a connect) for good.
-    const HttpTimeouts limits{Timing::kHttpTimeout, Timing::kHttpTimeout, Timing::kHttpTimeout, Timing::kHttpTotalLimit};
+    const HttpTimeouts limits{Timing::kHttpTimeout, Timing::kHttpTimeout, Timing::kHttpTimeout, kTotalLimit};
     const HttpResult result = co_await HttpExchange::finish(
         method == "POST" ? postOnce(m_manager, request, payload) : m_manager->get(request), limits);
 

@@ -2,6 +2,7 @@
 
 #include "DeviceUtil.h"
 #include "HttpUtils.h"
+#include "JsonText.h"
 #include "Logger.h"
 #include "Overlay.h"
 #include "RecordJson.h"

@@ -1,5 +1,6 @@
 #include "PreferenceStore.h"
 
+#include "JsonText.h"
 #include "Logger.h"
 #include "OffThread.h"
 
@@ -100,7 +101,7 @@ void PreferenceStore::load() {
         }
         if (problem.isEmpty()) {
             Json doc = JsonText::parseOrDiscard(std::string_view(bytes.constData(), size_t(bytes.size())));
-            if (doc.is_discarded() || !doc.is_object()) problem = QStringLiteral("did not parse");
+            if (doc.is_discarded() || !doc.is_object()) problem = QStringLiteral("did not parse, or nests too deep");
             for (auto it = doc.begin(); problem.isEmpty() && it != doc.end(); ++it) {
                 if (!isStoredValue(*it)) problem = QStringLiteral("holds %1 of a type the store does not write").arg(toQString(it.key()));
             }

@@ -1,5 +1,6 @@
 #include "SpUtil.h"
 
+#include "JsonText.h"
 #include "Logger.h"
 #include "PreferenceStore.h"
 

@@ -20,13 +20,7 @@ inline constexpr int kDeviceSignInAfterReset = 200;
 
 // backend
 inline constexpr int kHttpTimeout = 5'000;
-// A backend that trickles (a byte now and then) never runs out an idle window, so a whole
-// exchange has a limit too, after which it fails like a time-out. It is generous: a
-// configuration of megabytes on a slow line must still arrive.
-inline constexpr int kHttpTotalLimit = 6 * kHttpTimeout;
 inline constexpr int kHostFileTimeout = 1'000;
-// Start-up waits for the host file: connecting and receiving, one second each, in all.
-inline constexpr int kHostFileTotalLimit = 2 * kHostFileTimeout;
 inline constexpr int kKeychainTimeout = 3'000; // longest wait for the credential store
 inline constexpr int kGeoAttempt = 2'000;
 inline constexpr int kConfigRetryGap = 100;

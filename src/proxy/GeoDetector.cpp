@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "HttpExchange.h"
+#include "JsonText.h"
 #include "Logger.h"
 #include "SpUtil.h"
 #include "Timing.h"

@@ -45,7 +45,7 @@ public:
     static QString normaliseConfig(const QByteArray& encryptedBase64, const QByteArray& ivBase64,
                                    const QByteArray& key);
     // The same for decrypted bytes; malformed UTF-8 reads as U+FFFD. Raises ConfigError when
-    // the text is not a JSON object or nests too deep.
+    // the text is not JSON.
     static QString normalisePlain(const QByteArray& plain);
 
     // The member list of the selector tagged "select"; a pattern search over the raw text when

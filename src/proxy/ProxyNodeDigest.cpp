@@ -4,6 +4,7 @@
 
 #include "CoreService.h"
 #include "CrytoUtils.h"
+#include "JsonText.h"
 #include "Logger.h"
 #include "RegionTables.h"
 
@@ -31,6 +32,8 @@ QList<Json> extractByWalk(const QString& configText) {
     QList<Json> result;
     try {
         const QByteArray utf8 = configText.toUtf8();
+        // A cached text comes from the disk, where anything may have been put.
+        if (JsonText::nestsDeeperThan(std::string_view(utf8.constData(), size_t(utf8.size())), JsonText::kMaxDepth)) throw JsonText::TooDeep();
         // Only the outbounds' type, tag and member list matter here; skipping the rest while
         // parsing halves the cost on large configurations without changing what is found.
         const Json doc = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), selectorParts);
@@ -79,6 +82,7 @@ QString joined(const QStringList& tags) { return tags.join(QLatin1Char(',')); }
 
 } // namespace
 
+// Raises ConfigError as well for a document that is not an object or nests too deep.
 QString ProxyNodeController::normalisePlain(const QByteArray& plain) {
     Json doc;
     try {

@@ -214,8 +214,9 @@ TEST(BackendClientTest, ConnectingSendingAndReceivingEachHaveTheirWindowAndTheWh
         {"thinking longer than the window", {0, window * 3 / 2, "HTTP/1.1 200 OK", {envelope}, 0}, false, 99999, true},
         {"an answer that keeps arriving for four windows",
          {0, 0, "HTTP/1.1 200 OK", ScriptedHttpServer::cut(envelope, 9), window / 2}, false, 0, false},
+        // Eight windows, each piece within one: past the limit of the whole, six windows.
         {"an answer that trickles in past the limit of the whole",
-         {0, 0, "HTTP/1.1 200 OK", ScriptedHttpServer::cut(envelope, 2 * Timing::kHttpTotalLimit / Timing::kHttpTimeout + 4), window / 2},
+         {0, 0, "HTTP/1.1 200 OK", ScriptedHttpServer::cut(envelope, 17), window / 2},
          false, 99999, true},
         {"an answer that stops halfway", {0, 0, "HTTP/1.1 200 OK", ScriptedHttpServer::cut(envelope, 2), window * 3 / 2},
          false, 99999, true},

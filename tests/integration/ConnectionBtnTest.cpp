@@ -117,7 +117,7 @@ TEST_F(ConnectionBtnTest, ADataFolderThatCannotBeWrittenIsSaidSo) {
     CoreOnAFullDisk full;
     btn->setCoreService(&full);
     EXPECT_EQ(activate(), (QStringList{"Starting", "Stopped"}));
-    EXPECT_EQ(toasts(), QStringList{ConnectionBtn::kDiskWriteFailed});
+    EXPECT_EQ(toasts(), QStringList{"无法写入数据目录，请检查磁盘空间和权限"});
     EXPECT_FALSE(btn->busy());
 }
 

@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "CrytoUtils.h"
+#include "JsonText.h"
 #include "ProxyNodeController.h"
 #include "TestCipher.h"
 

@@ -172,7 +172,7 @@ QCoro::Task<> ConnectionBtn::startVpn() {
         toast = failureToast(true, failure);
     } catch (const StorageError& e) {
         failure = Log::describe(e); // names the path
-        toast = kDiskWriteFailed;
+        toast = QStringLiteral("无法写入数据目录，请检查磁盘空间和权限");
     } catch (const std::exception& e) {
         failure = Log::describe(e);
         toast = failureToast(false, failure);

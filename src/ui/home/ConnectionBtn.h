@@ -38,9 +38,6 @@ public:
     static constexpr int kShimmerEvery = 3'000;
     static constexpr int kShimmerSweep = 5'000;
 
-    // A connect that could not write the data folder (read-only, full disk).
-    static inline const QString kDiskWriteFailed = QStringLiteral("无法写入数据目录，请检查磁盘空间和权限");
-
     explicit ConnectionBtn(QObject* parent = nullptr);
 
     // One activation: sign-in check, busy check, then connect or disconnect.
