@@ -25,9 +25,13 @@ QCoro::Task<QString> ApiHostProvider::init() {
 }
 
 QCoro::Task<QString> ApiHostProvider::_readHostFile() {
-    // Connecting and receiving get one second each; a GET has nothing to send but its head.
-    const HttpTimeouts limits{Timing::kHostFileTimeout, Timing::kHostFileTimeout, Timing::kHostFileTimeout};
+    // Connecting and receiving get one second each, and start-up waits no longer than both; a
+    // GET has nothing to send but its head. The file holds one address: anything much larger
+    // is not one, and would be logged whole with every request.
+    const HttpTimeouts limits{Timing::kHostFileTimeout, Timing::kHostFileTimeout, Timing::kHostFileTimeout,
+                              2 * Timing::kHostFileTimeout, kMaxHostFileBytes};
     const HttpResult reply = co_await PlainHttp::get(AppSettings::hostFileUrl(), limits);
+    if (reply.tooLarge) Log::warning(QStringLiteral("host file refused: ") + reply.errorText);
     if (!reply.ok() || reply.status != 200) co_return QString();
     co_return QString::fromUtf8(reply.body).trimmed();
 }

@@ -12,6 +12,9 @@ class ApiHostProvider {
 public:
     static ApiHostProvider* _instance();
 
+    // A host file larger than this is refused (logged) as if it could not be had.
+    static constexpr qint64 kMaxHostFileBytes = 4 * 1024;
+
     // Resolves the host on the first call and returns the same host on every later one.
     static QCoro::Task<QString> init();
 
@@ -20,6 +23,6 @@ public:
 
 private:
     ApiHostProvider() = default;
-    // The trimmed host file on a 200 reply; "" on anything else. Silent.
+    // The trimmed host file on a 200 reply; "" on anything else. Silent but for a refused size.
     static QCoro::Task<QString> _readHostFile();
 };

@@ -40,6 +40,13 @@ public:
         };
         connect(reply, &QNetworkReply::metaDataChanged, this, received);
         connect(reply, &QNetworkReply::downloadProgress, this, received);
+        if (m_limits.maxBytes > 0) {
+            connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 got, qint64 announced) {
+                if (got <= m_limits.maxBytes && announced <= m_limits.maxBytes) return;
+                m_tooLarge = true;
+                expire(QStringLiteral("the answer is larger than %1 bytes").arg(m_limits.maxBytes));
+            });
+        }
         connect(reply, &QNetworkReply::finished, this, &Watch::settle);
         connect(reply, &QObject::destroyed, this, &Watch::settle);
 
@@ -50,6 +57,7 @@ public:
 
     QNetworkReply* reply() const { return m_reply; }
     const QString& timeoutText() const { return m_timeoutText; }
+    bool tooLarge() const { return m_tooLarge; }
 
     bool isSettled() const { return m_settled; }
     void setWaiter(std::coroutine_handle<> waiter) { m_waiter = waiter; }
@@ -118,7 +126,8 @@ private:
     Stage m_stage = Stage::Connect;
     QTimer m_window;
     QTimer m_total;
-    QString m_timeoutText;
+    QString m_timeoutText; // or why the exchange was ended early
+    bool m_tooLarge = false;
     quint64 m_progress = 0; // steps the reply made, to tell a window that ran out from one that moved on
     bool m_finished = false;
     bool m_settled = false;
@@ -152,7 +161,8 @@ QCoro::Task<HttpResult> finish(QNetworkReply* reply, HttpTimeouts limits) {
     result.status = done->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.body = done->isOpen() ? done->readAll() : QByteArray(); // closed after an abort
     result.error = done->error();
-    result.timedOut = !watch->timeoutText().isEmpty() || result.error == QNetworkReply::TimeoutError;
+    result.tooLarge = watch->tooLarge();
+    result.timedOut = (!watch->timeoutText().isEmpty() && !result.tooLarge) || result.error == QNetworkReply::TimeoutError;
     if (!watch->timeoutText().isEmpty()) result.errorText = watch->timeoutText();
     else if (result.error != QNetworkReply::NoError) result.errorText = done->errorString();
     else if (!result.ok()) result.errorText = QStringLiteral("HTTP status %1").arg(result.status);

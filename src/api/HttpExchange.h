@@ -14,12 +14,14 @@
 // the time the server may think. Sending and receiving are measured between pieces: an answer
 // that keeps arriving is never cut off, however large, unless `totalMs` caps the whole
 // exchange. Where the transport does not report the end of a stage (HTTP/2 has no "request
-// sent"), the window of that stage runs on until the next one begins.
+// sent"), the window of that stage runs on until the next one begins. `maxBytes`, when not 0,
+// ends an exchange whose answer grows (or announces itself) larger.
 struct HttpTimeouts {
     int connectMs = 0;
     int sendMs = 0;
     int receiveMs = 0;
     int totalMs = 0;
+    qint64 maxBytes = 0;
 };
 
 // What became of one exchange.
@@ -27,8 +29,9 @@ struct HttpResult {
     int status = 0; // 0 when no HTTP answer arrived
     QByteArray body;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorText; // the transport's words, or which window ran out
+    QString errorText; // the transport's words, which window ran out, or that the answer was too large
     bool timedOut = false;
+    bool tooLarge = false;
 
     bool ok() const { return error == QNetworkReply::NoError && status >= 200 && status < 300; }
 };

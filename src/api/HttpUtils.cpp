@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "HttpExchange.h"
+#include "JsonText.h"
 #include "Logger.h"
 #include "OffThread.h"
 #include "RecordJson.h"
@@ -17,6 +18,11 @@
 #include <memory>
 
 namespace {
+
+// A backend that trickles (a byte now and then) never runs out an idle window, so a whole
+// exchange has a limit too, after which it fails like a time-out. It is generous: a
+// configuration of megabytes on a slow line must still arrive.
+constexpr int kTotalLimit = 6 * Timing::kHttpTimeout;
 
 QString kindName(HttpFailure::Kind kind) {
     switch (kind) {
@@ -66,7 +72,7 @@ QNetworkReply* postOnce(QNetworkAccessManager* manager, QNetworkRequest request,
 
 // Reply bodies go to the log without secrets and without pages of HTML.
 QString bodyForLog(const QByteArray& body) {
-    const Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const Json json = JsonText::parseOrDiscard(std::string_view(body.constData(), size_t(body.size())));
     if (!json.is_discarded()) return RecordJson::forLog(json);
     constexpr int kMax = 300;
     const QString text = QString::fromUtf8(body.left(kMax));
@@ -98,7 +104,7 @@ bool RequestOptions::hasHeader(const QByteArray& name) const {
 
 std::optional<QString> HttpFailure::textBody() const {
     if (!hasReply || body.isEmpty()) return std::nullopt;
-    const Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const Json json = JsonText::parseOrDiscard(std::string_view(body.constData(), size_t(body.size())));
     if (json.is_discarded()) return QString::fromUtf8(body);
     if (json.is_string()) return toQString(json.get<std::string>());
     return std::nullopt;
@@ -129,9 +135,9 @@ QCoro::Task<HttpUtils::Outcome> HttpUtils::send(QByteArray method, QString path,
     const QByteArray payload =
         options.body ? QByteArray::fromStdString(options.body->dump(-1, ' ', false, Json::error_handler_t::replace))
                      : QByteArray();
-    // Connecting, sending and receiving get their own windows; a large answer that keeps
-    // arriving is never cut off.
-    const HttpTimeouts limits{Timing::kHttpTimeout, Timing::kHttpTimeout, Timing::kHttpTimeout};
+    // Connecting, sending and receiving get their own windows, and the whole exchange a limit
+    // of its own, so that a trickling answer cannot hold a caller (start-up, a connect) for good.
+    const HttpTimeouts limits{Timing::kHttpTimeout, Timing::kHttpTimeout, Timing::kHttpTimeout, kTotalLimit};
     const HttpResult result = co_await HttpExchange::finish(
         method == "POST" ? postOnce(m_manager, request, payload) : m_manager->get(request), limits);
 

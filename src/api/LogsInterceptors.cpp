@@ -2,6 +2,7 @@
 
 #include "DeviceUtil.h"
 #include "HttpUtils.h"
+#include "JsonText.h"
 #include "Logger.h"
 #include "Overlay.h"
 #include "RecordJson.h"
@@ -55,7 +56,7 @@ void LogsInterceptors::onRequest(RequestOptions& options) {
 }
 
 BaseResponse LogsInterceptors::readEnvelope(const QByteArray& body) {
-    const Json json = Json::parse(body.constData(), body.constData() + body.size()); // throws on non-JSON
+    const Json json = JsonText::parse(std::string_view(body.constData(), size_t(body.size()))); // throws on non-JSON
     return BaseResponse::fromJson(json);
 }
 

@@ -51,6 +51,12 @@ int checkQmlTree(AppWindow* window, int warningsSeen) {
     return errors;
 }
 
+// Ends the event loop with `code` as soon as it runs. Start-up can end before exec() has begun,
+// when exit() alone does nothing: the process would stay, windowless, holding the instance name.
+void quit(int code) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 namespace AppStartup {
@@ -103,7 +109,7 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
     // One client per user: a second start brings the running window forward and leaves.
     const QString instanceName = SingleInstance::serverName();
     if (co_await SingleInstance::handOffToRunning(instanceName)) {
-        QCoreApplication::exit(0);
+        quit(0);
         co_return;
     }
     auto* instance = new SingleInstance(window);
@@ -120,8 +126,8 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
         window->showMainApp();
         ConsentDialog::scheduleConsentCheck(window->window());
     } catch (const std::exception& e) {
-        Log::error(QStringLiteral("start-up failed: ") + Log::describe(e));
-        QCoreApplication::exit(1);
+        Log::error(QStringLiteral("start-up failed, quitting: ") + Log::describe(e));
+        quit(1);
         co_return;
     }
     if (!selfTest) co_return;

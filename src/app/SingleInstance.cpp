@@ -1,13 +1,12 @@
 #include "SingleInstance.h"
 
 #include "Logger.h"
+#include "SignalLatch.h"
 
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
-
-#include <QCoroLocalSocket>
 
 #include <memory>
 #include <unistd.h>
@@ -35,12 +34,21 @@ QCoro::Task<bool> SingleInstance::handOffToRunning(QString name) {
     // A local connection is settled at once in nearly every case. Only a pending one is awaited:
     // the awaitable connect waits out its whole time-out when nobody listens, which would delay
     // every ordinary start.
+    SignalLatch connected;
+    connect(socket.get(), &QLocalSocket::connected, &connected, &SignalLatch::trigger);
+    connect(socket.get(), &QLocalSocket::errorOccurred, &connected, &SignalLatch::trigger);
     socket->connectToServer(name, QIODevice::ReadWrite);
-    if (socket->state() == QLocalSocket::ConnectingState)
-        co_await qCoro(socket.get()).waitForConnected(std::chrono::milliseconds(kConnectMs));
+    if (socket->state() == QLocalSocket::ConnectingState) {
+        QCoro::Task<bool> connecting = connected.wait(std::chrono::milliseconds(kConnectMs)); // named: see Async.h
+        co_await std::move(connecting);
+    }
     if (socket->state() != QLocalSocket::ConnectedState) co_return false;
+    SignalLatch written;
+    connect(socket.get(), &QLocalSocket::bytesWritten, &written, &SignalLatch::trigger);
+    connect(socket.get(), &QLocalSocket::errorOccurred, &written, &SignalLatch::trigger);
     socket->write(kShowRequest);
-    co_await qCoro(socket.get()).waitForBytesWritten(std::chrono::milliseconds(kConnectMs));
+    QCoro::Task<bool> writing = written.wait(std::chrono::milliseconds(kConnectMs));
+    co_await std::move(writing);
     socket->disconnectFromServer();
     Log::info(QStringLiteral("Quillnet is already running; its window was brought to the front"));
     co_return true;

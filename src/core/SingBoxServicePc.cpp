@@ -10,6 +10,7 @@
 #include "Platform.h"
 #include "ServiceRegistry.h"
 #include "SignalLatch.h"
+#include "StorageError.h"
 #include "Timing.h"
 
 #include <QCoreApplication>
@@ -500,7 +501,7 @@ QString SingBoxServicePc::writeConfig(const QString& config, const QString& secr
     // The file carries the control key: only this user may read it.
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(text.toUtf8()) < 0 || !file.commit())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+        throw StorageError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
     return rewriteFailure;
 }
 

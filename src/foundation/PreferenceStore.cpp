@@ -1,5 +1,6 @@
 #include "PreferenceStore.h"
 
+#include "JsonText.h"
 #include "Logger.h"
 #include "OffThread.h"
 
@@ -10,6 +11,7 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -43,6 +45,25 @@ QString writeOwnFile(const QString& dir, const std::string& text) {
     }
     if (!file.commit()) throw std::runtime_error(QStringLiteral("cannot commit %1: %2").arg(file.fileName(), file.errorString()).toStdString());
     return name;
+}
+
+// What a member of the document may hold: a value of one of the store's types, or the name of a
+// long text's own file. Anything else was not written by the store.
+bool isStoredValue(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::string:
+    case Json::value_t::boolean:
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return true;
+    case Json::value_t::array:
+        return std::all_of(value.begin(), value.end(), [](const Json& item) { return item.is_string(); });
+    case Json::value_t::object: {
+        const auto file = value.find(kOwnFile);
+        return value.size() == 1 && file != value.end() && file->is_string();
+    }
+    default: return false;
+    }
 }
 
 // A text as it is stored, and the own file it was written to when it is long.
@@ -79,9 +100,12 @@ void PreferenceStore::load() {
             file.close();
         }
         if (problem.isEmpty()) {
-            Json doc = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-            if (!doc.is_discarded() && doc.is_object()) m_doc = std::move(doc);
-            else problem = QStringLiteral("did not parse");
+            Json doc = JsonText::parseOrDiscard(std::string_view(bytes.constData(), size_t(bytes.size())));
+            if (doc.is_discarded() || !doc.is_object()) problem = QStringLiteral("did not parse, or nests too deep");
+            for (auto it = doc.begin(); problem.isEmpty() && it != doc.end(); ++it) {
+                if (!isStoredValue(*it)) problem = QStringLiteral("holds %1 of a type the store does not write").arg(toQString(it.key()));
+            }
+            if (problem.isEmpty()) m_doc = std::move(doc);
         }
     }
     if (problem.isEmpty()) {
@@ -111,6 +135,7 @@ void PreferenceStore::load() {
         for (const QString& name : present) {
             if (!named.count(name)) QFile::remove(QDir(valuesDir()).filePath(name));
         }
+        moveLongTextsOut();
         return;
     }
     // Whatever it holds stays on disk under another name (and so do the files it names); the
@@ -124,6 +149,26 @@ void PreferenceStore::load() {
     m_blocked = true;
     Log::error(QStringLiteral("preferences: %1 %2 and cannot be moved aside; nothing is written to it this run")
                    .arg(m_path, problem));
+}
+
+void PreferenceStore::moveLongTextsOut() {
+    // A long text held in the document itself (written by hand, or by an older build) would be
+    // rewritten with every later write of any key. It moves to its own file once, here.
+    bool moved = false;
+    for (auto it = m_doc.begin(); it != m_doc.end(); ++it) {
+        if (!isLong(*it) || m_ownFiles.count(it.key())) continue;
+        try {
+            m_ownFiles[it.key()] = writeOwnFile(valuesDir(), it->get_ref<const std::string&>());
+            moved = true;
+        } catch (const std::exception& e) {
+            Log::warning(QStringLiteral("preferences: the long text of %1 stays in the document: %2")
+                             .arg(toQString(it.key()), Log::describe(e)));
+        }
+    }
+    // Should the document not be written now, the next write that reaches the disk names the
+    // new files; until then the old document still holds the texts, and a load that finds them
+    // there removes the files nobody names.
+    if (moved && persist()) Log::info(QStringLiteral("preferences: long texts of %1 moved to files of their own").arg(m_path));
 }
 
 bool PreferenceStore::set(const QString& key, Json value) {

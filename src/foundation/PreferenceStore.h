@@ -29,8 +29,9 @@ public:
     explicit PreferenceStore(QString path);
     ~PreferenceStore();
 
-    // Reads the file. A file that cannot be read or does not parse is moved aside (kept, never
-    // deleted) and the store starts empty with a warning in the developer log. Where it cannot
+    // Reads the file. A file that cannot be read, does not parse, nests too deep or holds a
+    // member of a type the store does not write is moved aside (kept, never deleted) and the
+    // store starts empty with a warning in the developer log. Where it cannot
     // even be moved, the store starts empty and refuses every write for this run, so the file
     // is never replaced. A long text whose own file is gone reads as absent.
     void load();
@@ -74,6 +75,7 @@ private:
     // Whether something that reached the disk after `ticket` was drawn replaced key `name`.
     bool replacedSince(const std::string& name, quint64 ticket) const;
     bool persist();
+    void moveLongTextsOut();
     QString valuesDir() const;
     void removeOwnFile(const QString& file) const;
 

@@ -1,5 +1,6 @@
 #include "SpUtil.h"
 
+#include "JsonText.h"
 #include "Logger.h"
 #include "PreferenceStore.h"
 
@@ -109,7 +110,7 @@ QCoro::Task<Json> SpUtil::getMap(QString key, Json defValue) {
     ensureLoaded();
     const QString text = store()->getString(key).value_or(QString());
     if (text.isEmpty()) co_return defValue;
-    Json map = Json::parse(text.toStdString()); // throws on text that is not JSON
+    Json map = JsonText::parse(text.toStdString()); // throws on text that is not JSON
     if (!map.is_object()) throw std::runtime_error("stored value is not a JSON object: " + key.toStdString());
     co_return map;
 }

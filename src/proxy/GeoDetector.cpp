@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "HttpExchange.h"
+#include "JsonText.h"
 #include "Logger.h"
 #include "SpUtil.h"
 #include "Timing.h"
@@ -70,7 +71,7 @@ GeoInfo GeoDetector::parseTrace(const QByteArray& body) {
 
 std::optional<GeoInfo> GeoDetector::parseAnswer(Service service, const QByteArray& body) {
     if (service == Service::CloudflareTrace) return parseTrace(body);
-    const Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const Json json = JsonText::parseOrDiscard(std::string_view(body.constData(), size_t(body.size())));
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     const JsonFields fields = fieldsOf(service);
     // Rename the service's members to the GeoInfo keys and let GeoInfo read them.
@@ -90,7 +91,7 @@ std::optional<GeoInfo> GeoDetector::cached() {
     const QString text = SpUtil::getData<QString>(kCacheKey, QString());
     if (text.isEmpty()) return std::nullopt;
     try {
-        GeoInfo info = GeoInfo::fromJson(Json::parse(text.toStdString()));
+        GeoInfo info = GeoInfo::fromJson(JsonText::parse(text.toStdString()));
         if (info.isValid()) return info;
         Log::debug(QStringLiteral("geo cache entry is not valid; asking the services"));
     } catch (const std::exception& e) {

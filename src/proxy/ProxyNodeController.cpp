@@ -8,6 +8,8 @@
 #include "Overlay.h"
 #include "ProxyRequest.h"
 #include "RegionDecision.h"
+#include "SpUtil.h"
+#include "StorageError.h"
 #include "Timing.h"
 
 namespace {
@@ -56,7 +58,7 @@ QCoro::Task<QString> ProxyNodeController::generatorGlobalPerConfigV2() {
     QFuture<QString> normalised = Async::runOffThread([encrypted, iv, key] { return normaliseConfig(encrypted, iv, key); });
     const QString text = co_await normalised;
     if (!co_await CacheUtils::setCurrentConfig(isFromCN, text))
-        throw std::runtime_error("configuration cache could not be written");
+        throw StorageError(QStringLiteral("the configuration cache could not be written to %1").arg(SpUtil::storePath()).toStdString());
     co_return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include "CoreService.h"
 #include "CrytoUtils.h"
+#include "JsonText.h"
 #include "Logger.h"
 #include "RegionTables.h"
 
@@ -31,6 +32,8 @@ QList<Json> extractByWalk(const QString& configText) {
     QList<Json> result;
     try {
         const QByteArray utf8 = configText.toUtf8();
+        // A cached text comes from the disk, where anything may have been put.
+        if (JsonText::nestsDeeperThan(std::string_view(utf8.constData(), size_t(utf8.size())), JsonText::kMaxDepth)) throw JsonText::TooDeep();
         // Only the outbounds' type, tag and member list matter here; skipping the rest while
         // parsing halves the cost on large configurations without changing what is found.
         const Json doc = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), selectorParts);
@@ -79,10 +82,13 @@ QString joined(const QStringList& tags) { return tags.join(QLatin1Char(',')); }
 
 } // namespace
 
+// Raises ConfigError as well for a document that is not an object or nests too deep.
 QString ProxyNodeController::normalisePlain(const QByteArray& plain) {
     Json doc;
     try {
-        doc = Json::parse(plain.constData(), plain.constData() + plain.size());
+        doc = JsonText::parse(std::string_view(plain.constData(), size_t(plain.size())));
+    } catch (const JsonText::TooDeep& e) {
+        throw ConfigError(std::string("decrypted configuration refused: ") + e.what());
     } catch (const Json::parse_error&) {
         // Malformed UTF-8 reads as U+FFFD rather than failing; a text that is still not JSON
         // after that repair is rejected.
@@ -93,6 +99,9 @@ QString ProxyNodeController::normalisePlain(const QByteArray& plain) {
             throw ConfigError(std::string("decrypted configuration is not JSON: ") + e.what());
         }
     }
+    // The core reads an object and nothing else; anything else must not replace a cached
+    // configuration that works.
+    if (!doc.is_object()) throw ConfigError("decrypted configuration is not a JSON object");
     // Compact, members in received order, non-ASCII written as itself.
     std::string text = doc.dump(-1, ' ', false, Json::error_handler_t::replace);
     doc = Json();

@@ -190,7 +190,9 @@ TEST(BackendClientTest, ServerCertificatesAreVerified) {
     EXPECT_EQ(ok.message, QStringLiteral("over tls"));
 }
 
-TEST(BackendClientTest, ConnectingSendingAndReceivingEachHaveTheirWindowAndNothingCapsTheWhole) {
+// Each window is an idle limit; the whole exchange has a generous limit of its own, so that an
+// answer that trickles in (a byte now and then) cannot hold a caller for good.
+TEST(BackendClientTest, ConnectingSendingAndReceivingEachHaveTheirWindowAndTheWholeHasALimit) {
     Timing::setLimitScale(0.2); // the 5 s windows take 1 s
     await(SpUtil::getInstance());
     const SelfSigned identity = makeSelfSigned();
@@ -212,6 +214,10 @@ TEST(BackendClientTest, ConnectingSendingAndReceivingEachHaveTheirWindowAndNothi
         {"thinking longer than the window", {0, window * 3 / 2, "HTTP/1.1 200 OK", {envelope}, 0}, false, 99999, true},
         {"an answer that keeps arriving for four windows",
          {0, 0, "HTTP/1.1 200 OK", ScriptedHttpServer::cut(envelope, 9), window / 2}, false, 0, false},
+        // Eight windows, each piece within one: past the limit of the whole, six windows.
+        {"an answer that trickles in past the limit of the whole",
+         {0, 0, "HTTP/1.1 200 OK", ScriptedHttpServer::cut(envelope, 17), window / 2},
+         false, 99999, true},
         {"an answer that stops halfway", {0, 0, "HTTP/1.1 200 OK", ScriptedHttpServer::cut(envelope, 2), window * 3 / 2},
          false, 99999, true},
         {"a gateway whose words say time out", {0, 0, "HTTP/1.1 504 Gateway time out", {"{}"}, 0}, false, 99999, false},
@@ -220,7 +226,7 @@ TEST(BackendClientTest, ConnectingSendingAndReceivingEachHaveTheirWindowAndNothi
         SCOPED_TRACE(c.name);
         ScriptedHttpServer server(c.script, c.tls ? std::optional(identity) : std::nullopt);
         HttpUtils* http = ServiceRegistry::find<HttpUtils>();
-    http->setBaseUrl(server.origin() + QStringLiteral("/api"));
+        http->setBaseUrl(server.origin() + QStringLiteral("/api"));
         const int toastsBefore = toastCount(kNetworkToast);
         EXPECT_EQ(await(http->get(QStringLiteral("/v2/config"))).code, c.code);
         EXPECT_EQ(toastCount(kNetworkToast) - toastsBefore, c.timedOut ? 1 : 0);

@@ -6,6 +6,7 @@
 #include "Overlay.h"
 #include "ScriptedCore.h"
 #include "ServiceRegistry.h"
+#include "StorageError.h"
 #include "TestSupport.h"
 #include "Timing.h"
 
@@ -96,6 +97,28 @@ TEST_F(ConnectionBtnTest, RaisedFailuresAreClassified) {
     EXPECT_EQ(toasts().last(), "VPN配置错误，请重新设置");
     EXPECT_EQ(btn->status(), "Stopped");
     EXPECT_EQ(toasts().size(), 2);
+}
+
+namespace {
+// A supervisor whose start finds the data folder read-only or the disk full, as the real one
+// reports it.
+class CoreOnAFullDisk : public ScriptedCore {
+public:
+    QCoro::Task<bool> start() override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        throw StorageError("cannot write /data/config.json: No space left on device");
+    }
+};
+} // namespace
+
+// Nothing the user can set mends a disk that refuses writes: the toast says what is wrong, and
+// the log names the path.
+TEST_F(ConnectionBtnTest, ADataFolderThatCannotBeWrittenIsSaidSo) {
+    CoreOnAFullDisk full;
+    btn->setCoreService(&full);
+    EXPECT_EQ(activate(), (QStringList{"Starting", "Stopped"}));
+    EXPECT_EQ(toasts(), QStringList{"无法写入数据目录，请检查磁盘空间和权限"});
+    EXPECT_FALSE(btn->busy());
 }
 
 TEST_F(ConnectionBtnTest, SecondPressDuringTheProfileRefreshStartsNothing) {

@@ -7,9 +7,12 @@
 #include "ServiceRegistry.h"
 #include "SignedInClient.h"
 #include "SpUtil.h"
+#include "StorageError.h"
 #include "TestCipher.h"
 #include "TestSupport.h"
 #include "Timing.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,10 @@ TEST_F(ProxyConfigTest, MalformedAnswersRaiseAndCacheNothing) {
                             .toStdString()},
           {"iv", good["iv"]}}},
         {"plain text not JSON", encryptedData("{\"outbounds\": [", iv)},
+        // JSON the core cannot run must not take the place of the cached configuration.
+        {"plain text an array", encryptedData(R"([{"outbounds":[]}])", iv)},
+        {"plain text a number", encryptedData("13564", iv)},
+        {"plain text nested 90 000 levels", encryptedData("{\"route\":" + QByteArray(90'000, '[') + QByteArray(90'000, ']') + "}", iv)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +137,27 @@ TEST_F(ProxyConfigTest, MalformedAnswersRaiseAndCacheNothing) {
         EXPECT_ANY_THROW(await(controller.generatorGlobalPerConfigV2()));
         EXPECT_EQ(CacheUtils::getCurrentConfig(false), QStringLiteral("previous"));
     }
+}
+
+// A data folder that refuses the cache (here a file stands where the long texts' folder goes,
+// which refuses even root) is a storage failure naming the store, and the old text stays.
+TEST_F(ProxyConfigTest, ACacheThatCannotBeWrittenIsAStorageFailureAndKeepsTheOldText) {
+    await(CacheUtils::saveSelectedRegion(QStringLiteral("OTHER")));
+    await(CacheUtils::setCurrentConfig(false, QStringLiteral("previous")));
+    QFile blocker(SpUtil::storePath() + QStringLiteral(".values"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Json fault = answer(encryptedData(R"({"outbounds":[],"note":")" + QByteArray(100'000, 'n') + R"("})"));
+    fault["path"] = toStd(kConfigPath);
+    backend.fault(fault);
+    try {
+        await(controller.generatorGlobalPerConfigV2());
+        FAIL() << "the write did not fail";
+    } catch (const StorageError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(SpUtil::storePath()));
+    }
+    EXPECT_EQ(CacheUtils::getCurrentConfig(false), QStringLiteral("previous"));
+    blocker.remove();
 }
 
 TEST_F(ProxyConfigTest, MalformedDataGivesFourAttemptsAndOneToast) {

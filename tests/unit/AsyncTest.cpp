@@ -1,8 +1,15 @@
 #include "Async.h"
+#include "SignalLatch.h"
 
 #include "TestSupport.h"
 
+#include <QThread>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 namespace {
 QCoro::Task<int> slowValue(int ms, bool* finished) {
@@ -40,4 +47,58 @@ TEST(WithTimeout, TimesOutWithoutCancellingTheWork) {
     EXPECT_TRUE(timedOut);
     EXPECT_FALSE(finished);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return finished; })) << "the work runs on";
+}
+
+namespace {
+QCoro::Task<> awaitLatch(SignalLatch* latch, std::optional<bool>* result, int* resumed) {
+    QCoro::Task<bool> wait = latch->wait(std::chrono::milliseconds(50)); // named: see Async.h
+    *result = co_await std::move(wait);
+    ++*resumed;
+}
+} // namespace
+
+// The interface thread stalls (a loaded machine, a long frame) while a wait runs, and both its
+// trigger and its time limit fall due meanwhile: the first one decides, the waiter resumes once,
+// and nothing reaches the wait after it is over. Under the address sanitizer a use of the
+// finished wait fails the test; with the trigger due first this is how a desktop settings tool
+// that ended late used to crash the client.
+TEST(SignalLatch, TriggerAndLimitFallingDueInOneStallResumeTheWaiterOnce) {
+    struct Case {
+        const char* name;
+        int triggerAfterMs; // the wait's limit is 50 ms
+        bool fired;
+    } cases[] = {
+        {"trigger due first", 10, true},
+        {"limit due first", 150, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 3; ++round) {
+            std::optional<bool> result;
+            int resumed = 0;
+            auto latch = std::make_unique<SignalLatch>();
+            QTimer trigger;
+            trigger.setTimerType(Qt::PreciseTimer);
+            trigger.setSingleShot(true);
+            QObject::connect(&trigger, &QTimer::timeout, latch.get(), &SignalLatch::trigger);
+            trigger.start(c.triggerAfterMs);
+            QCoro::Task<> waiting = awaitLatch(latch.get(), &result, &resumed);
+            QThread::msleep(400); // the stall: both timers are due when the loop runs again
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return resumed > 0; }, 10'000));
+            TestSupport::spin(100); // whatever is still queued runs now
+            latch.reset();
+            TestSupport::spin(100);
+            EXPECT_EQ(resumed, 1);
+            EXPECT_EQ(result, c.fired);
+        }
+    }
+}
+
+TEST(SignalLatch, ATriggerBeforeTheWaitIsNotLostAndNoLimitMeansNone) {
+    SignalLatch early;
+    early.trigger();
+    EXPECT_TRUE(TestSupport::await(early.wait(std::chrono::milliseconds(10))));
+    SignalLatch late;
+    QTimer::singleShot(200, &late, &SignalLatch::trigger);
+    EXPECT_TRUE(TestSupport::await(late.wait(std::chrono::milliseconds(-1))));
 }

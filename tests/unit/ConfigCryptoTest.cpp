@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "CrytoUtils.h"
+#include "JsonText.h"
 #include "ProxyNodeController.h"
 #include "TestCipher.h"
 
@@ -111,8 +112,32 @@ TEST(ConfigNormalise, KeepsOrderAndNonAsciiAndMovesThePort) {
                              R"("inside":2335640,"text":"a33564b"})"));
 }
 
-TEST(ConfigNormalise, PlainTextThatIsNotJsonRaises) {
-    EXPECT_THROW(normalised("not json {"), ProxyNodeController::ConfigError);
+// What the core cannot run is refused before it can take the place of a cached configuration.
+// A document nested deep enough to overflow the stack while it is copied or printed is refused
+// before it is parsed; brackets inside texts do not count.
+TEST(ConfigNormalise, PlainTextThatIsNotAnObjectOfSaneDepthRaises) {
+    const int levels = 90'000;
+    const QByteArray deep = "{\"route\":" + QByteArray(levels, '[') + QByteArray(levels, ']') + "}";
+    struct Case {
+        const char* name;
+        QByteArray plain;
+    } cases[] = {
+        {"not json", "not json {"},
+        {"an array", "[{\"outbounds\":[]}]"},
+        {"a text", "\"config\""},
+        {"a number", "13564"},
+        {"null", "null"},
+        {"nested 90 000 levels", deep},
+        {"nested one level too deep", "{\"a\":" + QByteArray(JsonText::kMaxDepth, '[') + QByteArray(JsonText::kMaxDepth, ']') + "}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(normalised(c.plain), ProxyNodeController::ConfigError);
+    }
+    const QByteArray atTheLimit = "{\"a\":" + QByteArray(JsonText::kMaxDepth - 1, '[') + QByteArray(JsonText::kMaxDepth - 1, ']') + "}";
+    EXPECT_NO_THROW(normalised(atTheLimit));
+    const QByteArray bracketsInText = "{\"a\":\"" + QByteArray(levels, '[') + "\\\"{\"}";
+    EXPECT_NO_THROW(normalised(bracketsInText));
 }
 
 } // namespace

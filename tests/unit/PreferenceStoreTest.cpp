@@ -97,6 +97,13 @@ TEST(PreferenceStore, AFileThatCannotBeUsedIsKeptAsideAndTheStoreStartsEmpty) {
     } cases[] = {
         {"does not parse", "{\"theme_mode\": 1,", QFile::ReadOwner | QFile::WriteOwner},
         {"cannot be read", "{\"tandem_uuid\": \"kept\"}", QFile::Permissions()},
+        // Members the store never writes: one of them is enough to set the whole file aside.
+        {"names an own file by a number", "{\"tandem_uuid\": \"kept\", \"current_config-2-v\": {\"file\": 5}}", QFile::ReadOwner | QFile::WriteOwner},
+        {"holds an object", "{\"tandem_uuid\": \"kept\", \"token_info\": {\"id\": \"1\"}}", QFile::ReadOwner | QFile::WriteOwner},
+        {"holds a list of numbers", "{\"tandem_uuid\": \"kept\", \"list\": [1, 2]}", QFile::ReadOwner | QFile::WriteOwner},
+        {"holds null", "{\"tandem_uuid\": \"kept\", \"theme_mode\": null}", QFile::ReadOwner | QFile::WriteOwner},
+        {"nests 90 000 levels", "{\"tandem_uuid\": \"kept\", \"list\": " + QByteArray(90'000, '[') + QByteArray(90'000, ']') + "}",
+         QFile::ReadOwner | QFile::WriteOwner},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +259,28 @@ TEST(PreferenceStore, LongTextsLiveInTheirOwnFilesAndComeBack) {
     EXPECT_EQ(store.getInt(QStringLiteral("theme_mode")), 1);
     EXPECT_EQ(QDir(path + QStringLiteral(".values")).entryList(QDir::Files).size(), 2);
     ASSERT_TRUE(store.remove(QStringLiteral("current_config-2-v")));
+    EXPECT_EQ(QDir(path + QStringLiteral(".values")).entryList(QDir::Files).size(), 1);
+}
+
+// A long text found in the document itself (put there by hand or by an older build) would be
+// rewritten with every later write of any key: the load moves it out once.
+TEST(PreferenceStore, ALongTextFoundInTheDocumentMovesToItsOwnFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    const std::string huge(8 * 1024 * 1024, 'x');
+    ASSERT_EQ(writeFile(path, QByteArray::fromStdString(Json{{"note", huge}, {"theme_mode", 1}}.dump())), QString());
+    {
+        PreferenceStore store(path);
+        store.load();
+        EXPECT_LT(QFileInfo(path).size(), 1024) << "the load wrote the document without the long text";
+        ASSERT_TRUE(store.setInt(QStringLiteral("theme_mode"), 2));
+        EXPECT_LT(QFileInfo(path).size(), 1024);
+        EXPECT_EQ(store.getString(QStringLiteral("note"))->size(), qsizetype(huge.size()));
+    }
+    PreferenceStore store(path);
+    store.load();
+    EXPECT_EQ(store.getString(QStringLiteral("note")), QString::fromStdString(huge));
+    EXPECT_EQ(store.getInt(QStringLiteral("theme_mode")), 2);
     EXPECT_EQ(QDir(path + QStringLiteral(".values")).entryList(QDir::Files).size(), 1);
 }
 

@@ -88,6 +88,15 @@ TEST(ProxyDigestSteps, WalkEndsAtFirstSelectEvenWithoutList) {
     EXPECT_EQ(values[0], "JP-01");
 }
 
+// A cached text is read back from the disk, where anything may have been put: one nested deep
+// enough to overflow the stack when its members are copied digests to the fallback regions.
+TEST(ProxyDigestSteps, ACachedTextNestedTooDeepGivesTheFallbackRegions) {
+    const int levels = 90'000;
+    const QString config = QStringLiteral(R"({"outbounds":[{"type":"selector","tag":"select","outbounds":[)") +
+                           QString(levels, QLatin1Char('[')) + QString(levels, QLatin1Char(']')) + QStringLiteral("]}]}");
+    EXPECT_EQ(ProxyNodeController::digest(config).size(), RegionTables::fallbackOutbounds().size());
+}
+
 TEST(ProxyDigestSteps, FilterKeepsTagsUnchanged) {
     const QList<Json> values = {Json("US-auto"), Json(""), Json("ALL-auto"), Json("hk-01"), Json("x")};
     EXPECT_EQ(ProxyNodeController::_filterRegionOutbounds(values), (QStringList{"US-auto", "hk-01"}));

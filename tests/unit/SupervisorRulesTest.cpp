@@ -1,5 +1,6 @@
 #include "Json.h"
 #include "SingBoxServicePc.h"
+#include "StorageError.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -49,6 +50,23 @@ TEST(RewriteConfig, MissingInboundsAreAppendedAndTheControlApiIsLocked) {
 TEST(RewriteConfig, RaisesOnTextThatIsNotAJsonObject) {
     for (const char* bad : {"not json", "[1,2]", "\"text\"", "{\"a\":"})
         EXPECT_ANY_THROW(SingBoxServicePc::rewriteConfig(QString::fromUtf8(bad), QStringLiteral("0123456789abcdef"))) << bad;
+}
+
+// A data folder that refuses the file (read-only, full disk; here a file stands where the folder
+// should be, which refuses even root) is a storage failure naming the path, not a bad
+// configuration: the user is told the disk could not be written.
+TEST(WriteConfig, AFolderThatCannotBeWrittenRaisesAStorageErrorNamingThePath) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = dir.filePath(QStringLiteral("data/config.json"));
+    try {
+        SingBoxServicePc::writeConfig(QStringLiteral(R"({"outbounds":[]})"), QStringLiteral("s"), path);
+        FAIL() << "the write did not fail";
+    } catch (const StorageError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path));
+    }
 }
 
 // ---- executable search ------------------------------------------------------------------------

@@ -1,13 +1,12 @@
 #include "Platform.h"
 
 #include "Logger.h"
+#include "SignalLatch.h"
 #include "Timing.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
-
-#include <QCoroProcess>
 
 #include <chrono>
 #include <optional>
@@ -24,11 +23,17 @@ QCoro::Task<std::optional<QString>> runTool(QString program, QStringList argumen
     process.setProgram(program);
     process.setArguments(arguments);
     const std::chrono::milliseconds limit(Timing::kDesktopToolLimit);
+    SignalLatch started;
+    QObject::connect(&process, &QProcess::started, &started, &SignalLatch::trigger);
+    QObject::connect(&process, &QProcess::errorOccurred, &started, &SignalLatch::trigger);
+    SignalLatch ended;
+    QObject::connect(&process, &QProcess::finished, &ended, &SignalLatch::trigger);
+    process.start(QIODevice::ReadOnly);
     // Every awaited task is a named local (see the compiler note in Async.h).
-    QCoro::Task<bool> starting = qCoro(process).start(QIODevice::ReadOnly, limit);
-    bool ok = co_await std::move(starting);
+    QCoro::Task<bool> starting = started.wait(limit);
+    bool ok = co_await std::move(starting) && process.error() != QProcess::FailedToStart;
     if (ok) {
-        QCoro::Task<bool> finishing = qCoro(process).waitForFinished(limit);
+        QCoro::Task<bool> finishing = ended.wait(limit);
         ok = co_await std::move(finishing);
     }
     const QString call = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
@@ -36,7 +41,7 @@ QCoro::Task<std::optional<QString>> runTool(QString program, QStringList argumen
         Log::warning(QStringLiteral("desktop proxy: %1 did not finish: %2").arg(call, process.errorString()));
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            QCoro::Task<bool> reaped = qCoro(process).waitForFinished(limit);
+            QCoro::Task<bool> reaped = ended.wait(limit);
             co_await std::move(reaped);
         }
         co_return std::nullopt;

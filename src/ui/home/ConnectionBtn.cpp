@@ -11,6 +11,7 @@
 #include "Navigator.h"
 #include "Overlay.h"
 #include "ServiceRegistry.h"
+#include "StorageError.h"
 #include "Timing.h"
 #include "UserController.h"
 
@@ -169,6 +170,9 @@ QCoro::Task<> ConnectionBtn::startVpn() {
         timedOut = true;
         failure = Log::describe(e);
         toast = failureToast(true, failure);
+    } catch (const StorageError& e) {
+        failure = Log::describe(e); // names the path
+        toast = QStringLiteral("无法写入数据目录，请检查磁盘空间和权限");
     } catch (const std::exception& e) {
         failure = Log::describe(e);
         toast = failureToast(false, failure);
