@@ -24,6 +24,15 @@ public:
         connect(&m_total, &QTimer::timeout, this, [this] {
             expireUnlessAnswered(QStringLiteral("time out: the exchange took longer than %1 ms").arg(Timing::limit(m_limits.totalMs)), false);
         });
+        if (m_limits.maxBodyBytes > 0) {
+            // One byte more than the limit may wait unread: enough to tell that the answer is
+            // too long, while the network holds back the rest.
+            reply->setReadBufferSize(m_limits.maxBodyBytes + 1);
+            connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 announced) {
+                if (received > m_limits.maxBodyBytes || announced > m_limits.maxBodyBytes)
+                    expire(QStringLiteral("the answer is longer than %1 bytes").arg(m_limits.maxBodyBytes), false);
+            });
+        }
 
         connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] { enter(Stage::Connect); });
         connect(reply, &QNetworkReply::encrypted, this, [this] {
@@ -49,7 +58,9 @@ public:
     }
 
     QNetworkReply* reply() const { return m_reply; }
-    const QString& timeoutText() const { return m_timeoutText; }
+    // Why the exchange was cut short; empty when it was not.
+    const QString& cutShortText() const { return m_cutShortText; }
+    bool timedOut() const { return m_timedOut; }
 
     bool isSettled() const { return m_settled; }
     void setWaiter(std::coroutine_handle<> waiter) { m_waiter = waiter; }
@@ -93,13 +104,14 @@ private:
     void expireUnlessAnswered(const QString& text, bool byWindow) {
         const quint64 seen = m_progress;
         QMetaObject::invokeMethod(this, [this, text, byWindow, seen] {
-            if (!byWindow || m_progress == seen) expire(text);
+            if (!byWindow || m_progress == seen) expire(text, true);
         }, Qt::QueuedConnection);
     }
 
-    void expire(const QString& text) {
+    void expire(const QString& text, bool timedOut) {
         if (m_finished || !m_reply) return;
-        m_timeoutText = text;
+        m_cutShortText = text;
+        m_timedOut = timedOut;
         m_reply->abort(); // emits finished from within: settle() only schedules the wake-up
     }
 
@@ -118,7 +130,8 @@ private:
     Stage m_stage = Stage::Connect;
     QTimer m_window;
     QTimer m_total;
-    QString m_timeoutText;
+    QString m_cutShortText;
+    bool m_timedOut = false;
     quint64 m_progress = 0; // steps the reply made, to tell a window that ran out from one that moved on
     bool m_finished = false;
     bool m_settled = false;
@@ -152,8 +165,8 @@ QCoro::Task<HttpResult> finish(QNetworkReply* reply, HttpTimeouts limits) {
     result.status = done->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.body = done->isOpen() ? done->readAll() : QByteArray(); // closed after an abort
     result.error = done->error();
-    result.timedOut = !watch->timeoutText().isEmpty() || result.error == QNetworkReply::TimeoutError;
-    if (!watch->timeoutText().isEmpty()) result.errorText = watch->timeoutText();
+    result.timedOut = watch->timedOut() || result.error == QNetworkReply::TimeoutError;
+    if (!watch->cutShortText().isEmpty()) result.errorText = watch->cutShortText();
     else if (result.error != QNetworkReply::NoError) result.errorText = done->errorString();
     else if (!result.ok()) result.errorText = QStringLiteral("HTTP status %1").arg(result.status);
     done->deleteLater();

@@ -226,6 +226,8 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     connect(process, &QProcess::errorOccurred, &launched, &SignalLatch::trigger);
     QString streamFailure;
     if (process->errors.attach(process, &streamFailure)) {
+        // A client that dies without stopping it (a crash, a kill) must not leave a core behind.
+        Platform::endWithClient(process);
         watchProcess(process);
         m_process = process;
         process->start();
@@ -250,8 +252,37 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     }
     _log(QStringLiteral("Process started with PID: %1").arg(process->processId()));
 
+    // A core that refuses the control key can be neither switched nor measured nor watched:
+    // connected in name only. Its first answer tells; one that gives none in time is trusted.
+    QCoro::Task<int> answering = firstControlAnswer(guard);
+    const int answer = co_await std::move(answering);
+    if (answer == 401 || answer == 403) {
+        const QString failure = QStringLiteral("its control API refuses the key (HTTP %1)").arg(answer);
+        Log::error(QStringLiteral("libcore could not be started: ") + failure);
+        _log(QStringLiteral("Failed to start libcore process: ") + failure);
+        QCoro::Task<> ending = endCores();
+        co_await std::move(ending);
+        co_return false;
+    }
+    if (!guard || guard->state() != QProcess::Running) {
+        _log(QStringLiteral("Failed to start libcore process: the core ended right after starting"));
+        co_return false;
+    }
+
     co_await setSystemProxy();
     co_return true;
+}
+
+QCoro::Task<int> SingBoxServicePc::firstControlAnswer(QPointer<QProcess> core) {
+    QElapsedTimer waited;
+    waited.start();
+    while (core && core->state() == QProcess::Running) {
+        QCoro::Task<int> probing = ClashApiService::probeControl();
+        if (const int status = co_await std::move(probing); status != 0) co_return status;
+        if (waited.elapsed() >= Timing::scaled(Timing::kControlAnswerWait)) break;
+        co_await Async::sleep(Timing::kStatusPoll);
+    }
+    co_return 0;
 }
 
 void SingBoxServicePc::watchProcess(CoreProcess* process) {

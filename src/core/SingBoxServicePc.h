@@ -98,6 +98,8 @@ private:
     // The refusal text when a port the core needs is held by another program; empty when both
     // are free.
     QString takenPortRefusal();
+    // The status of the core's first control answer; 0 when it ended or gave none in time.
+    QCoro::Task<int> firstControlAnswer(QPointer<QProcess> core);
     GlobalService* global() const;
     void watchProcess(CoreProcess* process);
     // What the core wrote to its error stream since the last time: to the log viewer, the

@@ -53,6 +53,16 @@ QCoro::Task<bool> desktopProxyPointsAt(QString host, quint16 port);
 // to the developer log.
 QCoro::Task<bool> putDesktopProxyBack(QString host, quint16 port);
 
+// Calls `quit` on the calling thread's event loop whenever the system asks the program to end
+// (on Linux SIGTERM, as sent by logout, kill and task managers, and SIGINT from a terminal),
+// with the request's name. Call once, from the main thread, after the application object exists.
+void onQuitRequest(std::function<void(const QString& request)> quit);
+
+// Before `process` starts: the child ends when the client does, however the client ends (a
+// crash, a kill that cannot be caught). The child is asked to end in order where the system
+// allows it, so it can undo what it changed. Adds to any child set-up already made.
+void endWithClient(QProcess* process);
+
 // A child's error stream that the parent reads when it chooses. A busy child writes a line at a
 // time; taken as it comes, every line would wake the parent's event loop, which costs far more
 // than the line itself. Here the child writes into a pipe of its own, the parent is told once

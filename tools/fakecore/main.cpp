@@ -59,6 +59,7 @@ int envInt(const char* name, int fallback) {
 ApiKnobs knobsFromEnvironment() {
     ApiKnobs knobs;
     knobs.selectStatus = envInt("FAKECORE_SELECT_STATUS", 204);
+    knobs.refuseAllStatus = envInt("FAKECORE_API_REFUSE", 0);
     knobs.delaySlowMs = envInt("FAKECORE_DELAY_SLOW_MS", 0);
     knobs.hangingMembers = qEnvironmentVariable("FAKECORE_DELAY_HANG").split(QLatin1Char(','), Qt::SkipEmptyParts);
     knobs.trafficChunks = qEnvironmentVariable("FAKECORE_TRAFFIC_CHUNKS");
