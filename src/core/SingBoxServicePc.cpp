@@ -234,15 +234,19 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
         process->errors.childStarted();
     }
     QPointer<QProcess> guard(process);
+    const auto reportFailure = [this](const QString& failure) {
+        Log::error(QStringLiteral("libcore could not be started: ") + failure);
+        _log(QStringLiteral("Failed to start libcore process: ") + failure);
+    };
+    const QString endedAtOnce = QStringLiteral("the core ended right after starting");
     if (process->state() == QProcess::Starting) co_await launched.wait(std::chrono::milliseconds(-1));
     if (!guard || guard->state() != QProcess::Running) {
         // Either it could not be launched, or it ended before we got here: in both cases
         // there is no core to report as connected.
         const QString failure = !streamFailure.isEmpty()                               ? QStringLiteral("no pipe for its output: ") + streamFailure
                                 : guard && guard->error() == QProcess::FailedToStart ? guard->errorString()
-                                                                                     : QStringLiteral("the core ended right after starting");
-        Log::error(QStringLiteral("libcore could not be started: ") + failure);
-        _log(QStringLiteral("Failed to start libcore process: ") + failure);
+                                                                                     : endedAtOnce;
+        reportFailure(failure);
         if (m_process == guard) m_process = nullptr;
         if (guard) {
             guard->disconnect(this);
@@ -257,15 +261,13 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     QCoro::Task<int> answering = firstControlAnswer(guard);
     const int answer = co_await std::move(answering);
     if (answer == 401 || answer == 403) {
-        const QString failure = QStringLiteral("its control API refuses the key (HTTP %1)").arg(answer);
-        Log::error(QStringLiteral("libcore could not be started: ") + failure);
-        _log(QStringLiteral("Failed to start libcore process: ") + failure);
+        reportFailure(QStringLiteral("its control API refuses the key (HTTP %1)").arg(answer));
         QCoro::Task<> ending = endCores();
         co_await std::move(ending);
         co_return false;
     }
     if (!guard || guard->state() != QProcess::Running) {
-        _log(QStringLiteral("Failed to start libcore process: the core ended right after starting"));
+        reportFailure(endedAtOnce);
         co_return false;
     }
 
