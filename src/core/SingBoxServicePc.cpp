@@ -281,7 +281,7 @@ QCoro::Task<int> SingBoxServicePc::firstControlAnswer(QPointer<QProcess> core) {
     while (core && core->state() == QProcess::Running) {
         QCoro::Task<int> probing = ClashApiService::probeControl();
         if (const int status = co_await std::move(probing); status != 0) co_return status;
-        if (waited.elapsed() >= Timing::scaled(Timing::kControlAnswerWait)) break;
+        if (waited.elapsed() >= Timing::limit(Timing::kControlAnswerWait)) break;
         co_await Async::sleep(Timing::kStatusPoll);
     }
     co_return 0;

@@ -299,7 +299,7 @@ TEST_F(SupervisorTest, APortHeldByAnotherProgramLaunchesNoCoreAndNamesIt) {
 // A core whose control API refuses the client's key could be neither switched nor watched:
 // the start fails as any failed start does, the core is ended and "connected" never shows.
 TEST_F(SupervisorTest, ACoreThatRefusesTheControlKeyIsAFailedStart) {
-    Timing::setScale(1.0); // the real wait for the core's first answer: a loaded machine starts cores slowly
+    Timing::setScale(1.0); // the connect control's real time-out: a loaded machine starts cores slowly
     int failedStarts = 0;
     for (const int refusal : {401, 403}) {
         qputenv("FAKECORE_API_REFUSE", QByteArray::number(refusal));
