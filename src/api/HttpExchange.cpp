@@ -24,6 +24,16 @@ public:
         connect(&m_total, &QTimer::timeout, this, [this] {
             expireUnlessAnswered(QStringLiteral("time out: the exchange took longer than %1 ms").arg(Timing::limit(m_limits.totalMs)), false);
         });
+        if (m_limits.maxBodyBytes > 0) {
+            // One byte more than the limit may wait unread: enough to tell that the answer is
+            // too long, while the network holds back the rest.
+            reply->setReadBufferSize(m_limits.maxBodyBytes + 1);
+            connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 announced) {
+                if (received <= m_limits.maxBodyBytes && announced <= m_limits.maxBodyBytes) return;
+                m_tooLarge = true;
+                expire(QStringLiteral("the answer is longer than %1 bytes").arg(m_limits.maxBodyBytes), false);
+            });
+        }
 
         connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] { enter(Stage::Connect); });
         connect(reply, &QNetworkReply::encrypted, this, [this] {
@@ -40,13 +50,6 @@ public:
         };
         connect(reply, &QNetworkReply::metaDataChanged, this, received);
         connect(reply, &QNetworkReply::downloadProgress, this, received);
-        if (m_limits.maxBytes > 0) {
-            connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 got, qint64 announced) {
-                if (got <= m_limits.maxBytes && announced <= m_limits.maxBytes) return;
-                m_tooLarge = true;
-                expire(QStringLiteral("the answer is larger than %1 bytes").arg(m_limits.maxBytes));
-            });
-        }
         connect(reply, &QNetworkReply::finished, this, &Watch::settle);
         connect(reply, &QObject::destroyed, this, &Watch::settle);
 
@@ -56,7 +59,9 @@ public:
     }
 
     QNetworkReply* reply() const { return m_reply; }
-    const QString& timeoutText() const { return m_timeoutText; }
+    // Why the exchange was cut short; empty when it was not.
+    const QString& cutShortText() const { return m_cutShortText; }
+    bool timedOut() const { return m_timedOut; }
     bool tooLarge() const { return m_tooLarge; }
 
     bool isSettled() const { return m_settled; }
@@ -101,13 +106,14 @@ private:
     void expireUnlessAnswered(const QString& text, bool byWindow) {
         const quint64 seen = m_progress;
         QMetaObject::invokeMethod(this, [this, text, byWindow, seen] {
-            if (!byWindow || m_progress == seen) expire(text);
+            if (!byWindow || m_progress == seen) expire(text, true);
         }, Qt::QueuedConnection);
     }
 
-    void expire(const QString& text) {
+    void expire(const QString& text, bool timedOut) {
         if (m_finished || !m_reply) return;
-        m_timeoutText = text;
+        m_cutShortText = text;
+        m_timedOut = timedOut;
         m_reply->abort(); // emits finished from within: settle() only schedules the wake-up
     }
 
@@ -126,7 +132,8 @@ private:
     Stage m_stage = Stage::Connect;
     QTimer m_window;
     QTimer m_total;
-    QString m_timeoutText; // or why the exchange was ended early
+    QString m_cutShortText;
+    bool m_timedOut = false;
     bool m_tooLarge = false;
     quint64 m_progress = 0; // steps the reply made, to tell a window that ran out from one that moved on
     bool m_finished = false;
@@ -162,8 +169,8 @@ QCoro::Task<HttpResult> finish(QNetworkReply* reply, HttpTimeouts limits) {
     result.body = done->isOpen() ? done->readAll() : QByteArray(); // closed after an abort
     result.error = done->error();
     result.tooLarge = watch->tooLarge();
-    result.timedOut = (!watch->timeoutText().isEmpty() && !result.tooLarge) || result.error == QNetworkReply::TimeoutError;
-    if (!watch->timeoutText().isEmpty()) result.errorText = watch->timeoutText();
+    result.timedOut = watch->timedOut() || result.error == QNetworkReply::TimeoutError;
+    if (!watch->cutShortText().isEmpty()) result.errorText = watch->cutShortText();
     else if (result.error != QNetworkReply::NoError) result.errorText = done->errorString();
     else if (!result.ok()) result.errorText = QStringLiteral("HTTP status %1").arg(result.status);
     done->deleteLater();

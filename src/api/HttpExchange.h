@@ -14,14 +14,14 @@
 // the time the server may think. Sending and receiving are measured between pieces: an answer
 // that keeps arriving is never cut off, however large, unless `totalMs` caps the whole
 // exchange. Where the transport does not report the end of a stage (HTTP/2 has no "request
-// sent"), the window of that stage runs on until the next one begins. `maxBytes`, when not 0,
-// ends an exchange whose answer grows (or announces itself) larger.
+// sent"), the window of that stage runs on until the next one begins. `maxBodyBytes` (0: no
+// limit) fails an answer whose body grows beyond it; no more than that is ever held.
 struct HttpTimeouts {
     int connectMs = 0;
     int sendMs = 0;
     int receiveMs = 0;
     int totalMs = 0;
-    qint64 maxBytes = 0;
+    qint64 maxBodyBytes = 0;
 };
 
 // What became of one exchange.

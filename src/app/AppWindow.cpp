@@ -127,8 +127,10 @@ void AppWindow::toggleAppVisibility() {
 }
 
 void AppWindow::exitApp() {
-    if (!m_window) return;
-    m_window->close();
-    m_window->deleteLater();
+    // A quit asked for before the window exists (the system's, during start-up) quits all the same.
+    if (m_window) {
+        m_window->close();
+        m_window->deleteLater();
+    }
     QGuiApplication::quit();
 }

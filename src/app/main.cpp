@@ -1,6 +1,7 @@
 #include "AppStartup.h"
 #include "AppWindow.h"
 #include "Logger.h"
+#include "Platform.h"
 #include "SystemTray.h"
 
 #include <QApplication>
@@ -41,6 +42,12 @@ int main(int argc, char* argv[]) {
 
     AppWindow window;
     SystemTray tray(&window);
+    // The system asking the program to end (logout, kill, a task manager, Ctrl+C) is a quit
+    // like the tray's: the core is ended in order and puts the desktop's proxy setting back.
+    Platform::onQuitRequest([&window](const QString& request) {
+        Log::info(request + QStringLiteral(": quitting"));
+        window.exitApp();
+    });
     AppStartup::run(&window, &tray, selfTest);
     return QApplication::exec();
 }

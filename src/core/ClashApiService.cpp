@@ -20,8 +20,10 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -42,8 +44,16 @@ LaterDeleted<QNetworkAccessManager> newClient() {
 }
 
 // The same window for connecting, sending and receiving: the call fails once it makes no
-// progress for that long.
-HttpTimeouts controlLimits(int nominalMs) { return {nominalMs, nominalMs, nominalMs}; }
+// progress for that long, or once its answer outgrows what any real answer needs.
+HttpTimeouts controlLimits(int nominalMs) {
+    return {.connectMs = nominalMs, .sendMs = nominalMs, .receiveMs = nominalMs, .maxBodyBytes = ClashApiService::kAnswerLimit};
+}
+
+// The delay of a member as the core gave it; one beyond every figure stays beyond (no wrap).
+qint64 delayOf(const Json& delay) {
+    if (delay.is_number_unsigned()) return qint64(std::min<quint64>(delay.get<quint64>(), quint64(std::numeric_limits<qint64>::max())));
+    return delay.get<qint64>();
+}
 
 QNetworkRequest controlRequest(const QUrl& url) {
     QNetworkRequest request(url);
@@ -90,16 +100,36 @@ void TrafficSubscription::attach() {
 
 void TrafficSubscription::readChunk() {
     if (m_ended || !m_reply) return;
-    const QByteArray chunk = m_reply->readAll();
-    if (chunk.isEmpty()) return;
-    const auto rates = ClashApiService::parseTrafficChunk(chunk);
-    if (!rates) return; // unreadable chunks are skipped
-    if (auto onData = m_onData) onData(ClashApiService::getKb(double(rates->first)), ClashApiService::getKb(double(rates->second)));
+    // The core writes one report per line; reads may join or split them. Only the newest
+    // report of a read counts: the ones before it would be replaced before anyone saw them.
+    const QByteArray data = std::exchange(m_partialLine, {}) + m_reply->readAll(); // at most a line and the buffer
+    std::optional<std::pair<qint64, qint64>> newest;
+    for (qsizetype from = 0; from < data.size();) {
+        const qsizetype feed = data.indexOf('\n', from);
+        const qsizetype end = feed < 0 ? data.size() : feed;
+        if (end - from > ClashApiService::kTrafficLineLimit)
+            return drop(QStringLiteral("a traffic line longer than %1 bytes").arg(ClashApiService::kTrafficLineLimit));
+        // A report the core ended without a line feed is whole on its own; anything else
+        // without one is the start of the next line. Unreadable lines are skipped.
+        if (const auto rates = ClashApiService::parseTrafficChunk(data.mid(from, end - from))) newest = rates;
+        else if (feed < 0) m_partialLine = data.mid(from);
+        from = end + 1;
+    }
+    if (!newest) return;
+    if (auto onData = m_onData) onData(ClashApiService::getKb(double(newest->first)), ClashApiService::getKb(double(newest->second)));
+}
+
+void TrafficSubscription::drop(const QString& failure) {
+    const auto onError = m_onError; // a copy: the callback may destroy this subscription
+    cancel();
+    Log::warning(QStringLiteral("Stream error: ") + failure);
+    if (onError) onError(failure);
 }
 
 void TrafficSubscription::finish() {
     if (m_ended || !m_reply) return;
     readChunk();
+    if (m_ended) return; // the last read broke a bound and dropped the stream
     m_ended = true;
     // Copies: a callback may destroy this subscription.
     const auto onDone = m_onDone;
@@ -140,6 +170,13 @@ QCoro::Task<bool> ClashApiService::changeSelect(QString outboundTag) {
     co_return false;
 }
 
+QCoro::Task<int> ClashApiService::probeControl() {
+    auto nam = newClient();
+    const HttpResult reply = co_await HttpExchange::finish(nam->get(controlRequest(QUrl(baseUrl() + QStringLiteral("/proxies/") + kGroup))),
+                                                           controlLimits(Timing::kSelectTimeout));
+    co_return reply.status;
+}
+
 QCoro::Task<> ClashApiService::urlTest() {
     auto* global = ServiceRegistry::find<GlobalService>();
     if (!global->proxyEnabled()) co_return;
@@ -167,7 +204,14 @@ QCoro::Task<> ClashApiService::urlTest() {
                 failure = QStringLiteral("the delay of %1 is not an integer").arg(QString::fromStdString(tag));
                 break;
             }
-            figures.insert(QString::fromStdString(tag), delayFigure(delay.get<qint64>(), random));
+            const std::optional<int> figure = delayFigure(delayOf(delay), random);
+            if (!figure) {
+                // Nothing a core measures looks like this: the member keeps the figure it had.
+                Log::warning(QStringLiteral("urlTest: the delay of %1 is out of range, ignored: %2")
+                                 .arg(QString::fromStdString(tag), QString::fromStdString(delay.dump())));
+                continue;
+            }
+            figures.insert(QString::fromStdString(tag), *figure);
         }
         // The figures read before a bad member stand, as if written one by one; only a
         // complete answer announces itself.
@@ -185,6 +229,8 @@ QCoro::Task<std::unique_ptr<TrafficSubscription>> ClashApiService::fetchTrafficS
     std::unique_ptr<TrafficSubscription> subscription(new TrafficSubscription(std::move(onData), std::move(onDone), std::move(onError)));
     subscription->m_nam = newClient().release();
     QNetworkReply* reply = subscription->m_nam->get(controlRequest(QUrl(baseUrl() + QStringLiteral("/traffic"))));
+    // Without a bound the network thread reads a flooding stream into memory as fast as it comes.
+    reply->setReadBufferSize(kTrafficBuffer);
     subscription->m_reply = reply;
 
     SignalLatch begun;
@@ -205,7 +251,8 @@ QCoro::Task<std::unique_ptr<TrafficSubscription>> ClashApiService::fetchTrafficS
     co_return subscription;
 }
 
-int ClashApiService::delayFigure(qint64 delayMs, QRandomGenerator& random) {
+std::optional<int> ClashApiService::delayFigure(qint64 delayMs, QRandomGenerator& random) {
+    if (delayMs < 0 || delayMs > std::numeric_limits<int>::max()) return std::nullopt;
     if (delayMs > 6000) return int(delayMs);
     const int figure = int(std::trunc(double(delayMs) * 0.1));
     // A figure of 0 would read as "not measured"; show a plausible small one instead.

@@ -35,6 +35,8 @@ private:
     void attach();
     void readChunk();
     void finish();
+    // Ends the stream as failed: a peer that breaks the stream's bounds gets no more reading.
+    void drop(const QString& failure);
 
     // The stream has a connection manager of its own, so a stream that is dropped can never
     // hold a pooled connection that later control calls would queue behind.
@@ -43,6 +45,7 @@ private:
     DataCallback m_onData;
     DoneCallback m_onDone;
     ErrorCallback m_onError;
+    QByteArray m_partialLine; // the start of a report whose line feed has not come yet
     bool m_ended = false;
 };
 
@@ -51,6 +54,13 @@ private:
 class ClashApiService {
 public:
     static constexpr quint16 kPort = 33564; // on 127.0.0.1
+    // A traffic report is a line of a few dozen bytes. The stream holds at most kTrafficBuffer
+    // bytes that were not read yet (the network waits meanwhile), and a line longer than
+    // kTrafficLineLimit ends it as failed.
+    static constexpr qint64 kTrafficBuffer = 16 * 1024;
+    static constexpr qsizetype kTrafficLineLimit = 4 * 1024;
+    // The switch and delay answers are read whole; a longer one fails the call.
+    static constexpr qint64 kAnswerLimit = 1024 * 1024;
     static QString baseUrl();                // http://127.0.0.1:33564
 
     // The control API's key for the running core. The supervisor sets a fresh one before each
@@ -59,6 +69,9 @@ public:
 
     // Five attempts, 2 s time-outs, 2 s apart; true only on a 204.
     static QCoro::Task<bool> changeSelect(QString outboundTag);
+
+    // A look at the selector group: the status of the core's answer, 0 when nothing answered.
+    static QCoro::Task<int> probeControl();
 
     // Refreshes GlobalService's nodeDelays from the core's group delay test and fires
     // UpdateDelayEvent. Nothing at all while the proxy is off. Never raises.
@@ -73,7 +86,8 @@ public:
     static QString getKb(double bytesPerSecond);
 
     // The pure rules, exposed for tests.
-    static int delayFigure(qint64 delayMs, QRandomGenerator& random);
+    // Nothing for a delay that cannot be one (negative, or beyond what a figure can hold).
+    static std::optional<int> delayFigure(qint64 delayMs, QRandomGenerator& random);
     static std::optional<std::pair<qint64, qint64>> parseTrafficChunk(const QByteArray& chunk);
     // One decimal, ties away from zero, decided on the exact value of the double.
     static QString formatOneDecimal(double value);

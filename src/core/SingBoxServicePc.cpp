@@ -239,21 +239,27 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     connect(process, &QProcess::errorOccurred, &launched, &SignalLatch::trigger);
     QString streamFailure;
     if (process->output.attach(process, &streamFailure)) {
+        // A client that dies without stopping it (a crash, a kill) must not leave a core behind.
+        Platform::endWithClient(process);
         watchProcess(process);
         m_process = process;
         process->start();
         process->output.childStarted();
     }
     QPointer<QProcess> guard(process);
+    const auto reportFailure = [this](const QString& failure) {
+        Log::error(QStringLiteral("libcore could not be started: ") + failure);
+        _log(QStringLiteral("Failed to start libcore process: ") + failure);
+    };
+    const QString endedAtOnce = QStringLiteral("the core ended right after starting");
     if (process->state() == QProcess::Starting) co_await launched.wait(std::chrono::milliseconds(-1));
     if (!guard || guard->state() != QProcess::Running) {
         // Either it could not be launched, or it ended before we got here: in both cases
         // there is no core to report as connected.
         const QString failure = !streamFailure.isEmpty()                               ? QStringLiteral("no pipe for its output: ") + streamFailure
                                 : guard && guard->error() == QProcess::FailedToStart ? guard->errorString()
-                                                                                     : QStringLiteral("the core ended right after starting");
-        Log::error(QStringLiteral("libcore could not be started: ") + failure);
-        _log(QStringLiteral("Failed to start libcore process: ") + failure);
+                                                                                     : endedAtOnce;
+        reportFailure(failure);
         if (m_process == guard) m_process = nullptr;
         if (guard) {
             guard->disconnect(this);
@@ -263,8 +269,35 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     }
     _log(QStringLiteral("Process started with PID: %1").arg(process->processId()));
 
+    // A core that refuses the control key can be neither switched nor measured nor watched:
+    // connected in name only. Its first answer tells; one that gives none in time is trusted.
+    QCoro::Task<int> answering = firstControlAnswer(guard);
+    const int answer = co_await std::move(answering);
+    if (answer == 401 || answer == 403) {
+        reportFailure(QStringLiteral("its control API refuses the key (HTTP %1)").arg(answer));
+        QCoro::Task<> ending = endCores();
+        co_await std::move(ending);
+        co_return false;
+    }
+    if (!guard || guard->state() != QProcess::Running) {
+        reportFailure(endedAtOnce);
+        co_return false;
+    }
+
     co_await setSystemProxy();
     co_return true;
+}
+
+QCoro::Task<int> SingBoxServicePc::firstControlAnswer(QPointer<QProcess> core) {
+    QElapsedTimer waited;
+    waited.start();
+    while (core && core->state() == QProcess::Running) {
+        QCoro::Task<int> probing = ClashApiService::probeControl();
+        if (const int status = co_await std::move(probing); status != 0) co_return status;
+        if (waited.elapsed() >= Timing::limit(Timing::kControlAnswerWait)) break;
+        co_await Async::sleep(Timing::kStatusPoll);
+    }
+    co_return 0;
 }
 
 void SingBoxServicePc::watchProcess(CoreProcess* process) {

@@ -98,6 +98,8 @@ private:
     // The refusal text when a port the core needs is held by another program; empty when both
     // are free.
     QString takenPortRefusal();
+    // The status of the core's first control answer; 0 when it ended or gave none in time.
+    QCoro::Task<int> firstControlAnswer(QPointer<QProcess> core);
     GlobalService* global() const;
     void watchProcess(CoreProcess* process);
     // One turn of the core's output: relayed, then the next turn planned, or the exit reported

@@ -32,6 +32,8 @@ inline constexpr int kStartPolls = 100;
 inline constexpr int kStopPolls = 50;
 inline constexpr int kStopPause = 1'000;
 inline constexpr int kSelectTimeout = 2'000;
+// How long a start waits for the core's control API to give its first answer.
+inline constexpr int kControlAnswerWait = 5'000;
 inline constexpr int kSelectGap = 2'000;
 // The core is told to give its delay tests 10 s; it answers once the last one ended or that
 // limit passed, plus the moment it takes to tear down the ones still running. Waiting only the

@@ -59,6 +59,16 @@ QCoro::Task<bool> putDesktopProxyBack(QString host, quint16 port);
 // it did not, in words for the user and the log.
 QCoro::Task<QString> openExternally(QUrl url);
 
+// Calls `quit` on the calling thread's event loop whenever the system asks the program to end
+// (on Linux SIGTERM, as sent by logout, kill and task managers, and SIGINT from a terminal),
+// with the request's name. Call once, from the main thread, after the application object exists.
+void onQuitRequest(std::function<void(const QString& request)> quit);
+
+// Before `process` starts: the child ends when the client does, however the client ends (a
+// crash, a kill that cannot be caught). The child is asked to end in order where the system
+// allows it, so it can undo what it changed. Adds to any child set-up already made.
+void endWithClient(QProcess* process);
+
 // A child's standard output and error streams, drained by reader threads of their own, so the
 // child never waits on its output however long the parent's event loop is busy. What the parent
 // has not taken yet waits in a bounded queue per stream; past the bound the oldest is dropped and

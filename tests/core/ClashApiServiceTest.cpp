@@ -5,13 +5,17 @@
 #include "ServiceRegistry.h"
 #include "Timing.h"
 
+#include "ScriptedHttpServer.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -216,4 +220,91 @@ TEST(TrafficStream, AResponseThatNeverBeginsGivesUpAfterTheOpenTimeOut) {
         ClashApiService::fetchTrafficStream([](const QString&, const QString&) {}, [] {}, [](const QString&) {}));
     EXPECT_FALSE(subscription);
     EXPECT_GE(clock.elapsed(), Timing::limit(Timing::kTrafficOpenTimeout) * 95 / 100); // a precise timer, but a tolerance all the same
+}
+
+// A core that floods its traffic stream. While the interface thread stalls, the network may
+// take in no more than the stream's small buffer (and what the system's socket buffers hold);
+// a line beyond a few KB ends the stream as failed, so the caller reopens it later.
+TEST(TrafficStream, AFloodIsHeldToTheStreamsBoundsAndAnOverlongLineDropsIt) {
+    QByteArray reports;
+    while (reports.size() < 64 * 1024) reports += "{\"up\":1024,\"down\":2048}\n";
+    struct Case {
+        const char* name;
+        QByteArray piece;
+        bool dropped;
+    };
+    for (const Case& c : {Case{"no line feeds at all", QByteArray(64 * 1024, 'x'), true},
+                          Case{"lines of 8 KB", QByteArray(8 * 1024, '7') + '\n', true},
+                          Case{"64 KB chunks of reports", reports, false}}) {
+        FloodingControlApi core("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n", c.piece);
+        ASSERT_TRUE(core.listening()) << c.name;
+        QStringList downs;
+        QStringList failures;
+        auto subscription = TestSupport::await(ClashApiService::fetchTrafficStream(
+            [&](const QString&, const QString& down) { downs << down; }, [&] { failures << QStringLiteral("done"); },
+            [&](const QString& failure) { failures << failure; }));
+        ASSERT_TRUE(subscription) << c.name;
+
+        QThread::msleep(1500); // the interface thread stalls; the core goes on
+        EXPECT_LT(core.sent(), 32 * 1024 * 1024) << c.name << ": the stream took in " << core.sent() << " bytes";
+
+        if (c.dropped) {
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return !failures.isEmpty(); }, 5000)) << c.name;
+            EXPECT_TRUE(failures.value(0).contains(QStringLiteral("longer than"))) << c.name << ": " << failures.value(0).toStdString();
+            EXPECT_FALSE(subscription->isActive()) << c.name;
+            EXPECT_TRUE(downs.isEmpty()) << c.name;
+        } else {
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return downs.contains(QStringLiteral("2.0 k/s")); }, 5000)) << c.name;
+            TestSupport::spin(1000);
+            EXPECT_TRUE(failures.isEmpty()) << c.name << ": " << failures.join(QLatin1Char(',')).toStdString();
+            EXPECT_TRUE(subscription->isActive()) << c.name;
+        }
+        subscription.reset();
+    }
+}
+
+// The switch and delay answers are read whole; one that never ends fails its call instead of
+// growing without end.
+TEST(ControlAnswers, AnEndlessAnswerFailsTheCall) {
+    FloodingControlApi core("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{", QByteArray("\"HK-auto\":85,").repeated(4096));
+    ASSERT_TRUE(core.listening());
+    ClashApiService::setSecret(kSecret);
+    globalService()->setProxyEnabled(true);
+    DelayEvents events;
+
+    bool delayDone = false;
+    auto measuring = [&]() -> QCoro::Task<> {
+        co_await ClashApiService::urlTest();
+        delayDone = true;
+    };
+    auto delayTask = measuring();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return delayDone; }, 10000)) << "the delay test never ended";
+    EXPECT_FALSE(globalService()->nodeDelays()->contains(QStringLiteral("HK-auto")));
+    EXPECT_EQ(events.count, 0);
+
+    std::optional<bool> switched;
+    auto switching = [&]() -> QCoro::Task<> { switched = co_await ClashApiService::changeSelect(QStringLiteral("HK-auto")); };
+    auto switchTask = switching();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return switched.has_value(); }, 10000)) << "the switch never ended";
+    EXPECT_EQ(switched, std::optional<bool>(false));
+    EXPECT_EQ(core.requests(), 1 + 5) << "one delay test, five switch attempts";
+}
+
+// Delays no test can measure (below zero, beyond what a figure holds) are left out: such a
+// member keeps the figure it had, and never reads as fast.
+TEST(UrlTest, DelaysOutOfRangeAreIgnored) {
+    TestSupport::ScriptedHttpServer core({.pieces = {R"({"HK-auto":-5,"JP-auto":2147483648,"SG-auto":18446744073709551615,)"
+                                                     R"("US-auto":-9223372036854775808,"auto":850})"}});
+    core.close();
+    ASSERT_TRUE(core.listen(QHostAddress::LocalHost, 33564));
+    DelayEvents events;
+    auto* delays = globalService()->nodeDelays();
+    delays->set(QStringLiteral("HK-auto"), 77);
+    globalService()->setProxyEnabled(true);
+
+    TestSupport::await(ClashApiService::urlTest());
+    EXPECT_EQ(delays->value(QStringLiteral("auto")), 85);
+    EXPECT_EQ(delays->value(QStringLiteral("HK-auto")), 77);
+    for (const char* tag : {"JP-auto", "SG-auto", "US-auto"}) EXPECT_FALSE(delays->contains(QLatin1String(tag))) << tag;
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return events.count == 1; }, 2000)) << "the rest of the answer stands";
 }

@@ -11,6 +11,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 QString RunningCore::sampleConfig(const QString& secret) {
@@ -117,3 +122,62 @@ QList<qint64> ownCores() {
 }
 
 bool noCoreLeft() { return ownCores().isEmpty(); }
+
+FloodingControlApi::FloodingControlApi(QByteArray head, QByteArray piece) : m_head(std::move(head)), m_piece(std::move(piece)) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(33564);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 8) != 0) {
+        ::close(listener);
+        return;
+    }
+    m_listener = listener;
+    m_thread = std::thread([this] { run(); });
+}
+
+FloodingControlApi::~FloodingControlApi() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_listener >= 0) ::close(m_listener);
+}
+
+void FloodingControlApi::run() {
+    while (!m_stop) {
+        pollfd waiting{m_listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0) continue;
+        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (connection < 0) continue;
+        serve(connection);
+        ::close(connection);
+    }
+}
+
+void FloodingControlApi::serve(int connection) {
+    QByteArray request;
+    while (!m_stop && !request.contains("\r\n\r\n")) {
+        pollfd readable{connection, POLLIN, 0};
+        if (::poll(&readable, 1, 50) <= 0) continue;
+        char buffer[4096];
+        const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0) return;
+        request.append(buffer, got);
+    }
+    ++m_requests;
+    QByteArray pending = m_head;
+    while (!m_stop) {
+        if (pending.isEmpty()) pending = m_piece;
+        pollfd writable{connection, POLLOUT, 0};
+        if (::poll(&writable, 1, 50) <= 0) continue;
+        const ssize_t put = ::send(connection, pending.constData(), size_t(pending.size()), MSG_NOSIGNAL);
+        if (put < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            return; // the client let go
+        }
+        m_sent += put;
+        pending.remove(0, put);
+    }
+}

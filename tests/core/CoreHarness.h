@@ -8,7 +8,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 // The stand-in core run directly by a test, on the client's fixed ports (17890, 33564).
 class RunningCore {
@@ -61,3 +63,27 @@ QList<qint64> ownCores();
 
 // True when none of them is left; cores of anyone else (a client the user runs) do not count.
 bool noCoreLeft();
+
+// A hostile control API on 127.0.0.1:33564, served from a thread of its own so that it goes on
+// while the test's interface thread stalls. Every request gets `head`, then `piece` again and
+// again, as fast as the connection takes it, until the client lets go; then the next request.
+class FloodingControlApi {
+public:
+    FloodingControlApi(QByteArray head, QByteArray piece);
+    ~FloodingControlApi();
+    bool listening() const { return m_listener >= 0; }
+    qint64 sent() const { return m_sent.load(); } // bytes the clients took, over all requests
+    int requests() const { return m_requests.load(); }
+
+private:
+    void run();
+    void serve(int connection);
+
+    QByteArray m_head;
+    QByteArray m_piece;
+    int m_listener = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_sent{0};
+    std::atomic<int> m_requests{0};
+    std::thread m_thread;
+};

@@ -296,6 +296,33 @@ TEST_F(SupervisorTest, APortHeldByAnotherProgramLaunchesNoCoreAndNamesIt) {
     EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Started) << "free again, the same press connects";
 }
 
+// A core whose control API refuses the client's key could be neither switched nor watched:
+// the start fails as any failed start does, the core is ended and "connected" never shows.
+TEST_F(SupervisorTest, ACoreThatRefusesTheControlKeyIsAFailedStart) {
+    Timing::setScale(1.0); // the connect control's real time-out: a loaded machine starts cores slowly
+    int failedStarts = 0;
+    for (const int refusal : {401, 403}) {
+        qputenv("FAKECORE_API_REFUSE", QByteArray::number(refusal));
+        QStringList statuses;
+        const auto watch = QObject::connect(global, &GlobalService::connectionStatusChanged, global,
+                                            [&] { statuses << global->connectionStatus(); });
+        ConnectionBtn btn;
+        btn.setCoreService(core);
+        await(btn.handlerConnect());
+        QObject::disconnect(watch);
+        qunsetenv("FAKECORE_API_REFUSE");
+
+        EXPECT_EQ(global->connectionStatus(), ConnectionStatus::Stopped) << refusal;
+        EXPECT_FALSE(statuses.contains(ConnectionStatus::Started)) << refusal << ": " << statuses.join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(global->proxyEnabled()) << refusal;
+        EXPECT_EQ(toastCount(QStringLiteral("连接失败，请重试")), ++failedStarts) << refusal;
+        EXPECT_TRUE(TestSupport::waitUntil(noCoreLeft, 5000)) << refusal;
+        EXPECT_TRUE(TestSupport::waitUntil(desktopProxyOff, 5000)) << refusal << ": " << TestSupport::desktopProxy().toStdString();
+        EXPECT_TRUE(startupLog().contains(QStringLiteral("Failed to start libcore process: its control API refuses the key (HTTP %1)").arg(refusal)))
+            << startupLog().toStdString();
+    }
+}
+
 TEST_F(SupervisorTest, ALogViewerSeesOnlyWhatComesAfterItSubscribed) {
     ASSERT_TRUE(await(core->start()));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return startupLog().contains(QStringLiteral("core started")); }));

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The whole program on a virtual display: a client killed while connected leaves its core
-# behind, still holding the fixed ports. A new client started on the same data folder connects
-# all the same, and the one core left is its own. Ends only the processes it started.
-# Usage: relaunch_after_crash.sh BIN_DIR
+# The whole program on a virtual display: a client killed while connected (SIGKILL, which it
+# cannot catch) takes its core with it within a few seconds, and the core puts the desktop's
+# proxy setting back. A core left behind all the same (here one started by hand from the same
+# executable and configuration, as a run of an older client could leave) holds the fixed ports:
+# a new client started on the same data folder connects all the same, and the one core left is
+# its own. Ends only the processes it started. Usage: relaunch_after_crash.sh BIN_DIR
 set -uo pipefail
 
 source "$(dirname "$0")/lib/client.sh"
@@ -40,7 +42,15 @@ cores+=($old_core)
 
 kill -9 "$first_client"
 wait_for "! alive $first_client" 15 || fail "the first client did not die"
-alive "$old_core" || fail "the core of the killed client ended with it; nothing to recover from"
+wait_for "! alive $old_core" 5 || fail "the core of the killed client outlived it"
+[ "$(gsettings get org.gnome.system.proxy mode)" = "'none'" ] ||
+    fail "the desktop proxy still points at the ended core: $(gsettings get org.gnome.system.proxy mode)"
+
+# A core left behind by other means, on the fixed ports.
+"$BIN/libcore" run -c "$DATA/Working/config.json" >"$WORK/stray.log" 2>&1 &
+old_core=$!
+cores+=($old_core)
+wait_for "grep -q 'core started' '$WORK/stray.log'" 15 || fail "the stray core did not start: $(cat "$WORK/stray.log")"
 
 # The second client: same data folder, same automation socket (a stale one is replaced).
 (cd "$WORK" && exec "$BIN/quillnet") >"$WORK/client2.log" 2>&1 &

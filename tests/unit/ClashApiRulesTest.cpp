@@ -48,13 +48,21 @@ TEST(DelayFigure, TenthTruncatedSmallRandomLargeKept) {
     EXPECT_EQ(ClashApiService::delayFigure(63, random), 6);
     EXPECT_EQ(ClashApiService::delayFigure(6000, random), 600);
     EXPECT_EQ(ClashApiService::delayFigure(6001, random), 6001);
+    EXPECT_EQ(ClashApiService::delayFigure(std::numeric_limits<int>::max(), random), std::numeric_limits<int>::max());
     for (int delay : {0, 7, 9}) {
         for (int i = 0; i < 50; ++i) {
-            const int figure = ClashApiService::delayFigure(delay, random);
+            const int figure = ClashApiService::delayFigure(delay, random).value_or(-1);
             EXPECT_GE(figure, 20);
             EXPECT_LE(figure, 60);
         }
     }
+}
+
+TEST(DelayFigure, NothingForADelayThatCannotBeOne) {
+    QRandomGenerator random(7);
+    for (qint64 delay : {qint64(-1), qint64(-7000), qint64(std::numeric_limits<int>::max()) + 1, std::numeric_limits<qint64>::min(),
+                         std::numeric_limits<qint64>::max()})
+        EXPECT_FALSE(ClashApiService::delayFigure(delay, random).has_value()) << delay;
 }
 
 TEST(TrafficChunk, OnlyOneObjectWithIntegerRates) {

@@ -20,6 +20,7 @@ QByteArray reason(int status) {
     case 204: return "No Content";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     default: return "Status";
@@ -88,6 +89,7 @@ void ApiConnection::onData() {
 }
 
 void ApiConnection::dispatch(const Request& request) {
+    if (const int refusal = m_api->knobs().refuseAllStatus) return respondMessage(refusal, QStringLiteral("Unauthorized"));
     const QString secret = m_api->config()->controller ? m_api->config()->controller->secret : QString();
     if (!secret.isEmpty() && request.headers.value("authorization") != "Bearer " + secret.toUtf8())
         return respondMessage(401, QStringLiteral("Unauthorized"));

@@ -15,6 +15,7 @@
 // Ways the control API can be told to misbehave (see README.md).
 struct ApiKnobs {
     int selectStatus = 204;       // status that answers a successful switch
+    int refuseAllStatus = 0;      // when set, every call gets this status, whatever its key
     int delaySlowMs = 0;          // extra wait before the delay answer
     QStringList hangingMembers;   // members whose delay test never ends
     double timeScale = 1.0;       // applies to delay tests and traffic ticks, like the client's

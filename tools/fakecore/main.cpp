@@ -97,6 +97,7 @@ void flood(int megabytes, const QString& report) {
 ApiKnobs knobsFromEnvironment() {
     ApiKnobs knobs;
     knobs.selectStatus = envInt("FAKECORE_SELECT_STATUS", 204);
+    knobs.refuseAllStatus = envInt("FAKECORE_API_REFUSE", 0);
     knobs.delaySlowMs = envInt("FAKECORE_DELAY_SLOW_MS", 0);
     knobs.hangingMembers = qEnvironmentVariable("FAKECORE_DELAY_HANG").split(QLatin1Char(','), Qt::SkipEmptyParts);
     knobs.trafficChunks = qEnvironmentVariable("FAKECORE_TRAFFIC_CHUNKS");
