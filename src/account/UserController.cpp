@@ -116,8 +116,7 @@ QCoro::Task<bool> UserController::signInAsDevice(bool mayRecover) {
     m_deviceSignInRunning = false;
     // A session that began meanwhile (an e-mail sign-in) stands.
     if (!info.isLoginUid || m_isLogin) co_return false;
-    QCoro::Task<> installing = installSession(info, mayRecover); // named: see the compiler note in Async.h
-    co_await std::move(installing);
+    co_await installSession(info, mayRecover);
     co_return true;
 }
 

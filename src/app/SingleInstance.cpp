@@ -39,16 +39,14 @@ QCoro::Task<bool> SingleInstance::handOffToRunning(QString name) {
     connect(socket.get(), &QLocalSocket::errorOccurred, &connected, &SignalLatch::trigger);
     socket->connectToServer(name, QIODevice::ReadWrite);
     if (socket->state() == QLocalSocket::ConnectingState) {
-        QCoro::Task<bool> connecting = connected.wait(std::chrono::milliseconds(kConnectMs)); // named: see Async.h
-        co_await std::move(connecting);
+        co_await connected.wait(std::chrono::milliseconds(kConnectMs));
     }
     if (socket->state() != QLocalSocket::ConnectedState) co_return false;
     SignalLatch written;
     connect(socket.get(), &QLocalSocket::bytesWritten, &written, &SignalLatch::trigger);
     connect(socket.get(), &QLocalSocket::errorOccurred, &written, &SignalLatch::trigger);
     socket->write(kShowRequest);
-    QCoro::Task<bool> writing = written.wait(std::chrono::milliseconds(kConnectMs));
-    co_await std::move(writing);
+    co_await written.wait(std::chrono::milliseconds(kConnectMs));
     socket->disconnectFromServer();
     Log::info(QStringLiteral("Quillnet is already running; its window was brought to the front"));
     co_return true;

@@ -14,13 +14,12 @@
 #include <optional>
 #include <stdexcept>
 
-// Compiler note (g++ 12, the toolchain of the supported systems). Its coroutines mishandle
-// objects with destructors in two places: a temporary inside a co_await expression (an
-// awaiter, a task, a lambda, a class argument) may be destroyed twice, and a local may be
-// destroyed wrongly on an early return from a coroutine that caught an exception. So the code
-// names every awaited task and its class arguments before the co_await, gives awaiters plain
-// pointers only, and lets coroutines that catch run through to their end. The places that
-// do so for this reason point here.
+// The one awaiting rule: no lambda expression inside a co_await expression; name it first.
+// g++ before 13 (the toolchain of the supported systems is 12) destroys such a lambda once more
+// than it made it, a double free as soon as it captures anything that owns memory. Awaited
+// tasks, class-type arguments and early returns after a catch are destroyed correctly.
+// AwaitingRule in tests/unit/AsyncTest.cpp shows the fault and tells when it is gone;
+// tools/AwaitRule.cmake (the await_rule test) finds a lambda written inside a co_await.
 namespace Async {
 
 // Waits a nominal delay of the client (scaled for tests, see Timing). The waits are the spacing
@@ -64,7 +63,7 @@ struct TimeoutState<void> {
     }
 };
 
-// Holds a plain pointer (see the compiler note above): the awaiting coroutine owns the state.
+// The awaiting coroutine owns the state.
 template <class T>
 struct StateAwaiter {
     TimeoutState<T>* state;

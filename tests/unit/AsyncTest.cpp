@@ -51,8 +51,7 @@ TEST(WithTimeout, TimesOutWithoutCancellingTheWork) {
 
 namespace {
 QCoro::Task<> awaitLatch(SignalLatch* latch, std::optional<bool>* result, int* resumed) {
-    QCoro::Task<bool> wait = latch->wait(std::chrono::milliseconds(50)); // named: see Async.h
-    *result = co_await std::move(wait);
+    *result = co_await latch->wait(std::chrono::milliseconds(50));
     ++*resumed;
 }
 } // namespace
@@ -101,4 +100,53 @@ TEST(SignalLatch, ATriggerBeforeTheWaitIsNotLostAndNoLimitMeansNone) {
     SignalLatch late;
     QTimer::singleShot(200, &late, &SignalLatch::trigger);
     EXPECT_TRUE(TestSupport::await(late.wait(std::chrono::milliseconds(-1))));
+}
+
+// The compiler fault behind the awaiting rule in Async.h: g++ before 13 destroys a lambda
+// written inside a co_await expression once more than it was made. The counters are plain
+// ints (no heap), so the extra destruction is counted rather than caught by the sanitizer.
+// When this test starts failing on g++ the toolchain no longer has the fault, and the rule
+// and its check (tools/AwaitRule.cmake) can go.
+namespace {
+struct Census {
+    int made = 0;
+    int ended = 0;
+};
+struct Counted {
+    Census* census;
+    explicit Counted(Census* c) : census(c) { ++census->made; }
+    Counted(const Counted& other) : census(other.census) { ++census->made; }
+    ~Counted() { ++census->ended; }
+    Counted& operator=(const Counted&) = delete;
+};
+template <class F>
+QCoro::Task<int> callLater(F f) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_return f();
+}
+QCoro::Task<int> lambdaInsideAwait(Census* census) {
+    const Counted counted(census);
+    co_return co_await callLater([counted] { return counted.census ? 1 : 0; });
+}
+QCoro::Task<int> lambdaNamedFirst(Census* census) {
+    const Counted counted(census);
+    const auto lambda = [counted] { return counted.census ? 1 : 0; };
+    co_return co_await callLater(lambda);
+}
+} // namespace
+
+TEST(AwaitingRule, LambdaInsideAwaitIsDestroyedOnceTooOftenBeforeGcc13) {
+    Census census;
+    EXPECT_EQ(TestSupport::await(lambdaInsideAwait(&census)), 1);
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+    EXPECT_EQ(census.ended, census.made + 1) << "made " << census.made;
+#else
+    EXPECT_EQ(census.ended, census.made) << "the fault is gone: the awaiting rule can go";
+#endif
+}
+
+TEST(AwaitingRule, LambdaNamedBeforeTheAwaitIsDestroyedOnce) {
+    Census census;
+    EXPECT_EQ(TestSupport::await(lambdaNamedFirst(&census)), 1);
+    EXPECT_EQ(census.ended, census.made);
 }

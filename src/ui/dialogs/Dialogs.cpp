@@ -91,13 +91,11 @@ QVariantMap Dialogs::propertiesOf(int id) const {
 
 QCoro::Task<QString> Dialogs::openExternalUrl(QUrl url) {
     if (urlOpener()) co_return urlOpener()(url) ? QString() : QStringLiteral("refused by the opener");
-    QCoro::Task<QString> opening = Platform::openExternally(url); // named: see the compiler note in Async.h
-    co_return co_await std::move(opening);
+    co_return co_await Platform::openExternally(url);
 }
 
 QCoro::Task<bool> Dialogs::openExternalUrlOrLog(QUrl url, QString what) {
-    QCoro::Task<QString> opening = openExternalUrl(url);
-    const QString failure = co_await std::move(opening);
+    const QString failure = co_await openExternalUrl(url);
     if (!failure.isEmpty()) Log::warning(QStringLiteral("%1: %2 was not opened: %3").arg(what, url.toString(), failure));
     co_return failure.isEmpty();
 }

@@ -86,8 +86,7 @@ QCoro::Task<> HomePage::initDaemon() {
 
 QCoro::Task<> HomePage::_refreshServerFlags(QPointer<HomePage> self) {
     try {
-        QCoro::Task<bool> flags = ServerConfig::hasIsHideSoloViewFromServerConfig();
-        co_await std::move(flags);
+        co_await ServerConfig::hasIsHideSoloViewFromServerConfig();
         if (self) self->m_node.reload();
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("home: server flag check failed: ") + Log::describe(e));
