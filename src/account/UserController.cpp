@@ -134,7 +134,6 @@ QCoro::Task<> UserController::installSession(LoginInfo info, bool mayRecover) {
     setSession(true, info.token);
     co_await _fetchUserInfo();
     QTimer::singleShot(Timing::scaled(Timing::kLoginEventAfterSession), this, [this, coreRanBefore] { announceSession(coreRanBefore); });
-    if (GlobalService* global = globalService()) global->eventBus()->fire<UpdateUserInfoEvent>();
 }
 
 // A session that begins while the core runs must not keep the old session's traffic going. A
@@ -216,5 +215,4 @@ QCoro::Task<bool> UserController::signOut() {
 
 QCoro::Task<> UserController::limitLogin() {
     if (!co_await signOut()) co_return; // a sign-out under way ends the session anyway
-    if (GlobalService* global = globalService()) global->eventBus()->fire<TipsInfoEvent>();
 }

@@ -57,7 +57,7 @@ public:
     // sign-out (a second press, the forced sign-out its own request may set off) is refused
     // with false.
     QCoro::Task<bool> signOut();
-    // The forced sign-out for the device limit: signOut(), then TipsInfoEvent.
+    // The forced sign-out for the device limit.
     QCoro::Task<> limitLogin();
 
     bool isLogin() const { return m_isLogin; }

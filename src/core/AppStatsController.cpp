@@ -19,12 +19,6 @@ void AppStatsController::start(GlobalService* globalService) {
     if (started()) _listenStats();
 }
 
-void AppStatsController::onClose() {
-    if (m_statusSubscription) disconnect(m_statusSubscription);
-    ++m_generation;
-    m_trafficSubscription.reset();
-}
-
 bool AppStatsController::isStreaming() const { return m_trafficSubscription && m_trafficSubscription->isActive(); }
 
 bool AppStatsController::started() const { return m_global && m_global->connectionStatus() == ConnectionStatus::Started; }

@@ -35,7 +35,6 @@ public:
 
     // Begins following the connection status of `globalService` (again, if it already did).
     Q_INVOKABLE void start(GlobalService* globalService);
-    void onClose();
 
     QString upSpeed() const { return m_upSpeed; }
     QString downSpeed() const { return m_downSpeed; }

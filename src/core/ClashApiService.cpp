@@ -3,7 +3,6 @@
 #include "AppSettings.h"
 #include "Async.h"
 #include "CoreService.h"
-#include "Events.h"
 #include "GlobalService.h"
 #include "HttpExchange.h"
 #include "Json.h"
@@ -217,7 +216,6 @@ QCoro::Task<> ClashApiService::urlTest() {
         // complete answer announces itself.
         if (!figures.isEmpty()) global->nodeDelays()->setAll(figures);
         if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
-        global->eventBus()->fire<UpdateDelayEvent>();
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("urlTest error: ") + Log::describe(e));
     }

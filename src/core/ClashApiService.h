@@ -73,8 +73,8 @@ public:
     // A look at the selector group: the status of the core's answer, 0 when nothing answered.
     static QCoro::Task<int> probeControl();
 
-    // Refreshes GlobalService's nodeDelays from the core's group delay test and fires
-    // UpdateDelayEvent. Nothing at all while the proxy is off. Never raises.
+    // Refreshes GlobalService's nodeDelays from the core's group delay test. Nothing at all
+    // while the proxy is off. Never raises.
     static QCoro::Task<> urlTest();
 
     // Opens GET /traffic. Nothing when the response does not begin within 30 s.

@@ -50,7 +50,6 @@ public:
     // One line to the developer log and to the start-up log file.
     void _log(const QString& message);
 
-    QString supportDir() const { return m_supportDir; }
     QString baseDir() const { return m_baseDir; }
     QString workingDir() const { return m_workingDir; }
     QString tempDir() const { return m_tempDir; }

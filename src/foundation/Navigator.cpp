@@ -11,8 +11,6 @@ QHash<QString, QUrl>& pageTable() {
 
 void Navigator::registerPage(const QString& page, const QUrl& url) { pageTable().insert(page, url); }
 
-bool Navigator::hasPage(const QString& page) { return pageTable().contains(page); }
-
 QUrl Navigator::pageUrl(const QString& page) const {
     const QUrl url = pageTable().value(page);
     if (url.isEmpty()) Log::error(QStringLiteral("navigate: no view for page ") + page);

@@ -32,7 +32,6 @@ public:
 
     // Where the view of a named page lives; the table is entered before the root view loads.
     static void registerPage(const QString& page, const QUrl& url);
-    static bool hasPage(const QString& page);
     Q_INVOKABLE QUrl pageUrl(const QString& page) const;
 
     QStringList pages() const { return m_pages; }

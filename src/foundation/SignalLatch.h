@@ -31,7 +31,6 @@ public:
         m_fired = true;
         Q_EMIT fired();
     }
-    bool hasFired() const { return m_fired; }
 
     // True when a trigger came, false when the time ran out first.
     QCoro::Task<bool> wait(std::chrono::milliseconds timeout) {

@@ -2,12 +2,13 @@
 
 #include <chrono>
 
-// Every fixed delay of the client, in one place. They all pass through scaled() or limit(), so
-// tests can run the real timing rules at a fraction of real time (QUILLNET_TIME_SCALE);
-// production is 1. The client's own pauses scale with scale(); how long it waits for another
-// party (the backend, the core, the credential store) scales with limitScale(), which starts
-// equal and which tests keep real unless a limit is what they study: on a loaded machine a
-// peer that answers in a second must not read as one that never answers.
+// The client's clock and the fixed delays shared below the screens (a screen keeps its own).
+// They all pass through scaled() or limit(), so tests can run the real timing rules at a
+// fraction of real time (QUILLNET_TIME_SCALE); production is 1. The client's own pauses scale
+// with scale(); how long it waits for another party (the backend, the core, the credential
+// store) scales with limitScale(), which starts equal and which tests keep real unless a limit
+// is what they study: on a loaded machine a peer that answers in a second must not read as one
+// that never answers.
 namespace Timing {
 
 // start-up and session
@@ -47,16 +48,8 @@ inline constexpr int kCoresGoneLimit = 3'000;
 // Not scaled: the longest a desktop settings tool (gsettings, kreadconfig) may take.
 inline constexpr int kDesktopToolLimit = 5'000;
 
-// screens
+// notices
 inline constexpr int kToast = 2'000;
-inline constexpr int kDelayRefresh = 360'000;
-inline constexpr int kReviewCheck = 3'000;
-inline constexpr int kChangeProxyAllowance = 5'000;
-inline constexpr int kChangeProxyPause = 1'000;
-inline constexpr int kDelayPassGap = 1'000;
-inline constexpr int kCodeCountdownTick = 1'000;
-inline constexpr int kRegionChoicePause = 200; // the picker's mark shows before it closes
-inline constexpr int kLogsCopiedNotice = 3'000;
 
 double scale();
 void setScale(double scale); // tests only; the default comes from AppSettings::timeScale()

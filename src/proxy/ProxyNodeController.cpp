@@ -77,7 +77,6 @@ QCoro::Task<QList<ProxyNode>> ProxyNodeController::fetchProxyInfoV2(int retryCou
             QList<ProxyNode> nodes = co_await digested;
             m_proxyList = nodes;
             Log::debug(QStringLiteral("proxyList size: %1").arg(nodes.size()));
-            Q_EMIT proxyListChanged();
             co_return nodes;
         } catch (const std::exception& e) {
             Log::warning(QStringLiteral("fetch proxy info attempt %1 failed: %2").arg(attempt).arg(Log::describe(e)));

@@ -57,9 +57,6 @@ public:
     // Configuration text to the ordered node list; never empty.
     static QList<ProxyNode> digest(const QString& configText);
 
-Q_SIGNALS:
-    void proxyListChanged();
-
 private:
     QCoro::Task<> warmUp();
 

@@ -41,8 +41,6 @@ QCoro::Task<> ThemeManager::setThemeMode(int mode) {
     apply(mode);
 }
 
-void ThemeManager::selectThemeMode(int mode) { setThemeMode(mode); }
-
 void ThemeManager::apply(int mode) {
     m_mode = mode;
     Log::debug(QStringLiteral("theme mode %1, dark %2").arg(mode).arg(isDarkMode()));

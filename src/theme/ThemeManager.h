@@ -31,7 +31,6 @@ public:
     // Registration hook: starts reading the stored mode.
     void onInit();
     QCoro::Task<> setThemeMode(int mode);
-    Q_INVOKABLE void selectThemeMode(int mode); // for views: starts setThemeMode
 
     // The operating system's preference (Qt 6.4 has no colour-scheme hint: the palette tells).
     static bool systemPrefersDark();

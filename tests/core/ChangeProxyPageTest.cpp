@@ -120,7 +120,7 @@ TEST_F(ChangeProxyPageTest, OpeningWhileDisconnectedListsRegionsAndLeavesEveryth
     EXPECT_EQ(page->regionRows()->latencyOf(QStringLiteral("HK")), 7);
     // Five passes that find nothing new, with four pauses between them (timers may fire a little early,
     // so the bound only has to tell four pauses from three).
-    EXPECT_GE(clock.elapsed(), 3.5 * Timing::scaled(Timing::kDelayPassGap));
+    EXPECT_GE(clock.elapsed(), 3.5 * Timing::scaled(ChangeProxyPage::kDelayPassGap));
     EXPECT_EQ(core->corePid(), 0) << "no switch while disconnected";
     EXPECT_EQ(CacheUtils::getCurrentProxyNodeName(), "JP-auto");
 }
@@ -203,7 +203,7 @@ TEST_F(ChangeProxyPageTest, ClosingThePageLetsRunningWorkFinishWithoutIt) {
 
     // A refresh whose page closes during the passes measures on but moves nothing.
     auto load = page->loadData(true);
-    TestSupport::spin(Timing::scaled(Timing::kDelayPassGap) / 2);
+    TestSupport::spin(Timing::scaled(ChangeProxyPage::kDelayPassGap) / 2);
     page.reset();
     await(std::move(load));
     EXPECT_EQ(CacheUtils::getCurrentProxyNodeName(), "JP-auto");
@@ -228,7 +228,7 @@ TEST_F(ChangeProxyPageTest, OverlappingSwitchesEndOnTheLastChoiceWithOneCore) {
     const int switches = toastCount(QStringLiteral("切换成功"));
 
     auto first = page->changeProxy(QStringLiteral("中国香港"), QStringLiteral("HK-auto"));
-    TestSupport::spin(Timing::scaled(Timing::kChangeProxyPause) / 2); // the first is in its restart
+    TestSupport::spin(Timing::scaled(ChangeProxyPage::kSwitchPause) / 2); // the first is in its restart
     auto second = page->changeProxy(QStringLiteral("美国"), QStringLiteral("US-auto"));
     await(std::move(second));
     await(std::move(first));

@@ -1,6 +1,5 @@
 #include "ClashApiService.h"
 #include "CoreHarness.h"
-#include "Events.h"
 #include "GlobalService.h"
 #include "ServiceRegistry.h"
 #include "Timing.h"
@@ -25,11 +24,6 @@ GlobalService* globalService() {
     if (!ServiceRegistry::has<GlobalService>()) ServiceRegistry::put(new GlobalService(qApp));
     return ServiceRegistry::find<GlobalService>();
 }
-
-struct DelayEvents : QObject {
-    int count = 0;
-    DelayEvents() { globalService()->eventBus()->on<UpdateDelayEvent>(this, [this] { ++count; }); }
-};
 
 // Counts connections on the control port without answering anything useful.
 struct ControlPortWatcher {
@@ -92,20 +86,17 @@ TEST(ChangeSelect, NoCoreMeansFalseAfterFiveAttempts) {
 TEST(UrlTest, NothingIsSentWhileTheProxyIsOff) {
     ControlPortWatcher watcher;
     ASSERT_TRUE(watcher.server.isListening());
-    DelayEvents events;
     globalService()->setProxyEnabled(false);
     TestSupport::await(ClashApiService::urlTest());
     TestSupport::spin(100);
     EXPECT_EQ(watcher.connections, 0);
     EXPECT_EQ(globalService()->nodeDelays()->size(), 0);
-    EXPECT_EQ(events.count, 0);
 }
 
-TEST(UrlTest, WritesTheFiguresAndAnnouncesThem) {
+TEST(UrlTest, WritesTheFigures) {
     RunningCore core(RunningCore::sampleConfig(kSecret));
     ASSERT_TRUE(core.ready()) << core.errorOutput().toStdString();
     ClashApiService::setSecret(kSecret);
-    DelayEvents events;
     auto* delays = globalService()->nodeDelays();
     delays->set(QStringLiteral("US-auto"), 77); // a member that fails keeps its old figure
     globalService()->setProxyEnabled(true);
@@ -117,7 +108,6 @@ TEST(UrlTest, WritesTheFiguresAndAnnouncesThem) {
     EXPECT_GE(delays->value(QStringLiteral("JP-auto")), 20);
     EXPECT_LE(delays->value(QStringLiteral("JP-auto")), 60);
     EXPECT_EQ(delays->value(QStringLiteral("US-auto")), 77);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return events.count == 1; }));
 }
 
 TEST(UrlTest, OneHangingMemberCostsOnlyItsOwnFigure) {
@@ -127,7 +117,6 @@ TEST(UrlTest, OneHangingMemberCostsOnlyItsOwnFigure) {
     RunningCore core(RunningCore::sampleConfig(kSecret), {QStringLiteral("FAKECORE_DELAY_HANG=HK-auto")});
     ASSERT_TRUE(core.ready()) << core.errorOutput().toStdString();
     ClashApiService::setSecret(kSecret);
-    DelayEvents events;
     auto* delays = globalService()->nodeDelays();
     globalService()->setProxyEnabled(true);
 
@@ -139,7 +128,6 @@ TEST(UrlTest, OneHangingMemberCostsOnlyItsOwnFigure) {
     EXPECT_EQ(delays->value(QStringLiteral("auto")), 6);
     EXPECT_EQ(delays->value(QStringLiteral("SG-auto")), 6001);
     EXPECT_TRUE(delays->contains(QStringLiteral("JP-auto")));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return events.count == 1; }));
 }
 
 TEST(UrlTest, AnAnswerLaterThanTheTimeOutChangesNothing) {
@@ -147,12 +135,10 @@ TEST(UrlTest, AnAnswerLaterThanTheTimeOutChangesNothing) {
     RunningCore core(RunningCore::sampleConfig(kSecret), {QStringLiteral("FAKECORE_DELAY_SLOW_MS=1500")});
     ASSERT_TRUE(core.ready()) << core.errorOutput().toStdString();
     ClashApiService::setSecret(kSecret);
-    DelayEvents events;
     globalService()->setProxyEnabled(true);
     TestSupport::await(ClashApiService::urlTest());
     TestSupport::spin(100);
     EXPECT_EQ(globalService()->nodeDelays()->size(), 0);
-    EXPECT_EQ(events.count, 0);
 }
 
 TEST(TrafficStream, DeliversSpeedTextsOfRealTrafficAndStopsWhenCancelled) {

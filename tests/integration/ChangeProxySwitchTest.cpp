@@ -38,7 +38,7 @@ protected:
     }
 
     // Longer than the page allows a start or a stop.
-    static int beyondAllowance() { return Timing::limit(Timing::kChangeProxyAllowance) * 3; }
+    static int beyondAllowance() { return Timing::limit(ChangeProxyPage::kSwitchAllowance) * 3; }
 
     TestSupport::DevBackend backend;
     UserController* user = nullptr;

@@ -181,9 +181,7 @@ TEST_F(SessionTest, TheTokenRestsInTheCredentialStoreOrAnOwnerOnlyFile) {
 
 TEST_F(SessionTest, DeviceLimitReplyForcesExactlyOneSignOutAndANewDeviceSession) {
     auto* global = ServiceRegistry::put(new GlobalService(qApp));
-    int tips = 0;
     int logins = 0;
-    global->eventBus()->on<TipsInfoEvent>(global, [&] { ++tips; });
     global->eventBus()->on<LoginEvent>(global, [&] { ++logins; });
     UserController* controller = startController();
     ASSERT_TRUE(waitUntil([&] { return signedInAs(controller) && logins == 1; }));
@@ -221,8 +219,7 @@ TEST_F(SessionTest, DeviceLimitReplyForcesExactlyOneSignOutAndANewDeviceSession)
         ASSERT_EQ(signIns.size(), 1u);
         EXPECT_EQ(signIns[0]["headers"]["X-Device-Id"], toStd(deviceId()));
     }
-    // One notice per forced sign-out, and each new session announced a second later.
-    EXPECT_EQ(tips, 3);
+    // Each new session announced a second later.
     EXPECT_TRUE(waitUntil([&] { return logins == 4; }));
 }
 

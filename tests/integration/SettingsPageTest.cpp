@@ -157,7 +157,7 @@ TEST_F(SettingsPage, APickedRegionArrivesAfterThePauseAndBeforeTheClose) {
     EXPECT_TRUE(heard.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !order.isEmpty(); }));
     // Qt's timers may fire up to 5 % early.
-    EXPECT_GE(clock.elapsed(), Timing::scaled(Timing::kRegionChoicePause) * 95 / 100);
+    EXPECT_GE(clock.elapsed(), Timing::scaled(RegionModalContent::kChoicePause) * 95 / 100);
     EXPECT_EQ(order, QStringList{QStringLiteral("close:OTHER")});
 
     ServiceRegistry::find<Dialogs>()->close(id);

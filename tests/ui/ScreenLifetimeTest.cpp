@@ -1,13 +1,21 @@
+#include "AgreementPage.h"
 #include "CacheUtils.h"
+#include "ChangeProxyPage.h"
 #include "ConsentDialog.h"
+#include "DevicePage.h"
 #include "Dialogs.h"
+#include "FuncTionSettingPage.h"
+#include "HelperPage.h"
+#include "LoginPageNew.h"
 #include "MineModalDialog.h"
 #include "MineModalWidget.h"
 #include "Navigator.h"
 #include "NotificationDialogs.h"
 #include "Prompt.h"
 #include "ProxyNodeController.h"
+#include "RegionModal.h"
 #include "RootViewFixture.h"
+#include "ScreenTable.h"
 #include "ServiceRegistry.h"
 
 #include <QDirIterator>
@@ -125,13 +133,23 @@ QString grown(const Snapshot& before, const Snapshot& after) {
 }
 
 class ScreenLifetime;
+using Step = void (ScreenLifetime::*)();
+
+// What a screen of the screen table needs besides opening and closing it: steps while it is
+// open (`whileOpen`) or in place of all of it (`visit`), and the classes it makes besides its
+// view and its own type.
+struct Steps {
+    QStringList moreTypes;
+    Step whileOpen = nullptr;
+    Step visit = nullptr;
+};
 
 // One screen a user can open from the home page, opened and closed again by `visit`. `types`
 // are the classes it creates: none is alive before it opens or after it closed.
 struct Screen {
-    const char* name;
+    QString name;
     QStringList types;
-    void (ScreenLifetime::*visit)();
+    std::function<void()> visit;
 };
 
 // Every page, sheet and dialog opened and closed in the real root view, against the stand-in
@@ -153,6 +171,8 @@ protected:
         QUnifiedTimer::instance()->setSlowModeEnabled(true);
         // The root view makes a page as it is pushed (before this hears of it); some close at once.
         QObject::connect(navigator(), &Navigator::pushRequested, window.window(), [this] { noteAlive(); });
+        QObject::connect(ServiceRegistry::find<Dialogs>(), &Dialogs::openRequested, window.window(),
+                         [this](int, const QString& kind) { openedDialogs.insert(kind); });
     }
 
     Navigator* navigator() { return ServiceRegistry::find<Navigator>(); }
@@ -189,12 +209,21 @@ protected:
         return count;
     }
 
-    // `root` names the page's view, which is of the type `<page>View`.
-    void openPage(const QString& page, const char* root) {
+    // The page's view is of the type `<page>View`.
+    void openPage(const QString& page) {
         navigator()->push(page);
-        ASSERT_TRUE(waitUntil([&] { return item(root) != nullptr; })) << root;
-        ASSERT_EQ(ObjectCensus::typeName(item(root)), page + QStringLiteral("View"));
+        ASSERT_TRUE(waitUntil([&] { return viewOf(page) != nullptr; })) << page.toStdString();
         ASSERT_TRUE(stackSettled());
+    }
+    QQuickItem* viewOf(const QString& page) {
+        const QString type = page + QStringLiteral("View");
+        const std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* under) -> QQuickItem* {
+            if (ObjectCensus::typeName(under) == type) return under;
+            for (QQuickItem* child : under->childItems())
+                if (QQuickItem* found = search(child)) return found;
+            return nullptr;
+        };
+        return search(window.window()->contentItem());
     }
     void closePage() {
         navigator()->pop();
@@ -217,31 +246,16 @@ protected:
         ASSERT_TRUE(ServiceRegistry::find<Dialogs>()->openKinds().isEmpty());
     }
 
-    void nodePage() {
-        openPage(QStringLiteral("ChangeProxyPage"), "changeProxyPage");
-        ASSERT_TRUE(waitUntil([this] { return shows("premiumNodeItem_JP"); }));
-        closePage();
-    }
-    void loginPage() {
-        openPage(QStringLiteral("LoginPageNew"), "loginPage");
+    void nodePageSteps() { ASSERT_TRUE(waitUntil([this] { return shows("premiumNodeItem_JP"); })); }
+    void loginPageSteps() {
         click(QStringLiteral("loginSwitchMode")); // registration
         ASSERT_TRUE(waitUntil([this] { return shows("loginConfirmation"); }));
         click(QStringLiteral("loginSwitchMode")); // back to signing in
         click(QStringLiteral("loginForgot"));     // password reset
         ASSERT_TRUE(waitUntil([this] { return shows("loginCode"); }));
-        closePage();
     }
-    void bindPage() {
-        openPage(QStringLiteral("BindPage"), "bindPage");
-        closePage();
-    }
-    void devicePage() {
-        openPage(QStringLiteral("DevicePage"), "devicePage");
-        ASSERT_TRUE(waitUntil([this] { return shows("deviceRow_0"); }));
-        closePage();
-    }
-    void settingPage() {
-        openPage(QStringLiteral("FuncTionSettingPage"), "settingPage");
+    void devicePageSteps() { ASSERT_TRUE(waitUntil([this] { return shows("deviceRow_0"); })); }
+    void settingPageSteps() {
         click(QStringLiteral("themeButton"));
         ASSERT_TRUE(waitUntil([this] { return shows("themeEntry_2"); }));
         QTest::keyClick(window.window(), Qt::Key_Escape);
@@ -251,23 +265,12 @@ protected:
         noteAlive();
         click(QStringLiteral("regionModalClose"));
         ASSERT_TRUE(waitUntil([this] { return item("regionModal") == nullptr; }));
-        closePage();
     }
-    void logPage() {
-        openPage(QStringLiteral("LogPage"), "logPage");
-        closePage();
-    }
-    void helpPage() {
-        openPage(QStringLiteral("HelperPage"), "helperPage");
+    void helpPageSteps() {
         for (const char* tip : {"helpConnection", "helpSpeed", "helpAccount"}) {
             click(QString::fromLatin1(tip));
             answerDialog(QStringLiteral("helpTip"), QStringLiteral("helpTipConfirm"));
         }
-        closePage();
-    }
-    void aboutPage() {
-        openPage(QStringLiteral("AboutPage"), "aboutPage");
-        closePage();
     }
     // The agreement pages hand the policy to the browser and close themselves.
     void agreementPages() {
@@ -296,36 +299,79 @@ protected:
         ConsentDialog::showAndroidConsentDialog();
         answerDialog(QStringLiteral("consentDialog"), QStringLiteral("consentAccept"));
     }
-    void notices() {
+    void welcomeNotice() {
         WelcomeNotificationDialog::show();
         answerDialog(QStringLiteral("welcomeDialog"), QStringLiteral("welcomeStart"));
+    }
+    void forceOfflineNotice() {
+        ForceOfflineNotificationDialog::show(QStringLiteral("已下线"));
+        answerDialog(QStringLiteral("forceOfflineDialog"), QStringLiteral("forceOfflineOk"));
+    }
+    void maintenanceNotice() {
+        showMaintenanceDialog(QStringLiteral("维护中"));
+        answerDialog(QStringLiteral("maintenanceDialog"), QStringLiteral("maintenanceOk"));
+    }
+    void newVersionNotice() {
         showHasNewVersion();
         answerDialog(QStringLiteral("newVersionDialog"), QStringLiteral("newVersionCancel"));
     }
 
-    static const QList<Screen>& screens() {
-        static const QList<Screen> table{
-            {"node page", {"ChangeProxyPageView", "ChangeProxyPage"}, &ScreenLifetime::nodePage},
-            {"sign-in page", {"LoginPageNewView", "LoginPageNew", "LoginEmailView"}, &ScreenLifetime::loginPage},
-            {"bind page", {"BindPageView", "BindPage"}, &ScreenLifetime::bindPage},
-            {"device list", {"DevicePageView", "DevicePage"}, &ScreenLifetime::devicePage},
-            {"settings", {"FuncTionSettingPageView", "FuncTionSettingPage", "RegionModalView", "RegionModalContent"},
-             &ScreenLifetime::settingPage},
-            {"log viewer", {"LogPageView", "LogPage"}, &ScreenLifetime::logPage},
-            {"help", {"HelperPageView", "HelperPage", "HelpTipDialogView"}, &ScreenLifetime::helpPage},
-            {"about", {"AboutPageView", "AboutPage"}, &ScreenLifetime::aboutPage},
-            {"agreement pages", {"AgreementPageView", "AgreementPage"}, &ScreenLifetime::agreementPages},
-            {"account sheet", {"MineModalWidgetView", "MineModalWidget", "HeaderView"}, &ScreenLifetime::accountSheet},
-            {"account questions", {"PromptDialogView"}, &ScreenLifetime::accountPrompts},
-            {"consent", {"ConsentDialogView"}, &ScreenLifetime::consentDialog},
-            {"notices", {"WelcomeNotificationDialogView", "WelcomeNotificationDialog", "HasNewVersionDialogView", "HasNewVersionDialog"},
-             &ScreenLifetime::notices},
+    // The steps of the screens that need more than opening and closing, by page name.
+    static const QHash<QString, Steps>& pageSteps() {
+        static const QHash<QString, Steps> steps{
+            {ChangeProxyPage::kPageName, {{}, &ScreenLifetime::nodePageSteps}},
+            {LoginPageNew::kPageName, {{QStringLiteral("LoginEmailView")}, &ScreenLifetime::loginPageSteps}},
+            {DevicePage::kPageName, {{}, &ScreenLifetime::devicePageSteps}},
+            {FuncTionSettingPage::kPageName,
+             {{QStringLiteral("RegionModalView"), QStringLiteral("RegionModalContent")}, &ScreenLifetime::settingPageSteps}},
+            {HelperPage::kPageName, {{QStringLiteral("HelpTipDialogView")}, &ScreenLifetime::helpPageSteps}},
+            {AgreementPage::kPageName, {{}, nullptr, &ScreenLifetime::agreementPages}},
         };
-        return table;
+        return steps;
+    }
+    // How each dialog kind is opened and answered, by kind. A kind without a visit is opened
+    // among the steps of a page above.
+    static const QHash<QString, Steps>& dialogSteps() {
+        static const QHash<QString, Steps> steps{
+            {DialogKind::Welcome, {{DialogKind::Welcome}, nullptr, &ScreenLifetime::welcomeNotice}},
+            {DialogKind::ForceOffline, {{}, nullptr, &ScreenLifetime::forceOfflineNotice}},
+            {DialogKind::Maintenance, {{}, nullptr, &ScreenLifetime::maintenanceNotice}},
+            {DialogKind::NewVersion, {{DialogKind::NewVersion}, nullptr, &ScreenLifetime::newVersionNotice}},
+            {DialogKind::Prompt, {{}, nullptr, &ScreenLifetime::accountPrompts}},
+            {DialogKind::HelpTip, {}},
+            {ConsentDialog::kKind, {{}, nullptr, &ScreenLifetime::consentDialog}},
+            {RegionModal::kKind, {}},
+        };
+        return steps;
+    }
+
+    // Every row of the screen table, and the account sheet (a view of the home page's).
+    QList<Screen> screens() {
+        QList<Screen> list;
+        for (const ScreenTable::Row& row : ScreenTable::pages()) {
+            const Steps steps = pageSteps().value(row.name);
+            list.append({row.name, QStringList{row.name + QStringLiteral("View"), row.name} + steps.moreTypes, [this, row, steps] {
+                             if (steps.visit) return (this->*steps.visit)();
+                             openPage(row.name);
+                             if (steps.whileOpen && !HasFatalFailure()) (this->*steps.whileOpen)();
+                             if (!HasFatalFailure()) closePage();
+                         }});
+        }
+        for (const ScreenTable::Row& row : ScreenTable::dialogs()) {
+            if (!dialogSteps().contains(row.name)) ADD_FAILURE() << "no steps open the dialog " << row.name.toStdString();
+            const Steps steps = dialogSteps().value(row.name);
+            if (steps.visit)
+                list.append({row.name, QStringList{row.name + QStringLiteral("View")} + steps.moreTypes, [this, steps] { (this->*steps.visit)(); }});
+        }
+        list.append({QStringLiteral("account sheet"),
+                     {QStringLiteral("MineModalWidgetView"), QStringLiteral("MineModalWidget"), QStringLiteral("HeaderView")},
+                     [this] { accountSheet(); }});
+        return list;
     }
 
     ObjectCensus census;
     QSet<QString> seen;
+    QSet<QString> openedDialogs;
 };
 
 } // namespace
@@ -349,18 +395,21 @@ TEST_F(ScreenLifetime, OnlyTheHomePageExistsAtStartAndEachScreenLivesOnlyWhileOp
     EXPECT_EQ(alive(allTypes), 0);
 
     for (const Screen& screen : screens()) {
-        SCOPED_TRACE(screen.name);
-        (this->*screen.visit)();
+        SCOPED_TRACE(screen.name.toStdString());
+        screen.visit();
         for (const QString& type : screen.types) EXPECT_TRUE(seen.contains(type)) << "never made: " << type.toStdString();
         EXPECT_EQ(alive(screen.types), 0) << "left behind when closed";
     }
+    for (const ScreenTable::Row& row : ScreenTable::dialogs())
+        EXPECT_TRUE(openedDialogs.contains(row.name)) << "never opened: " << row.name.toStdString();
 }
 
 TEST_F(ScreenLifetime, OpeningAndClosingEveryScreenTwentyTimesLeavesNothingBehind) {
-    const auto round = [this] {
-        for (const Screen& screen : screens()) {
-            SCOPED_TRACE(screen.name);
-            (this->*screen.visit)();
+    const QList<Screen> all = screens();
+    const auto round = [&all] {
+        for (const Screen& screen : all) {
+            SCOPED_TRACE(screen.name.toStdString());
+            screen.visit();
             if (::testing::Test::HasFatalFailure()) return;
         }
     };

@@ -1,7 +1,9 @@
 #include "AccountScenes.h"
 
 #include "AppWindow.h"
+#include "BindPage.h"
 #include "ConsentDialog.h"
+#include "DevicePage.h"
 #include "Dialogs.h"
 #include "Json.h"
 #include "LoginPageNew.h"
@@ -69,7 +71,7 @@ QCoro::Task<> addOtherDevices();
 QCoro::Task<> openDevices(AppWindow*) {
     static bool added = false; // once for both themes
     if (!std::exchange(added, true)) co_await addOtherDevices();
-    ServiceRegistry::find<Navigator>()->push(QStringLiteral("DevicePage"));
+    ServiceRegistry::find<Navigator>()->push(DevicePage::kPageName);
     co_await pause(600);
 }
 
@@ -83,7 +85,7 @@ QCoro::Task<> addOtherDevices() {
 QCoro::Task<> openEmptyDevices(AppWindow*) {
     const QByteArray fault = R"({"path": "/api/v1/auth/device_list", "count": 1, "json": {"code": 0, "message": "success", "data": []}})";
     co_await tellBackend(QStringLiteral("/__test/fault"), fault);
-    ServiceRegistry::find<Navigator>()->push(QStringLiteral("DevicePage"));
+    ServiceRegistry::find<Navigator>()->push(DevicePage::kPageName);
     co_await pause(600);
 }
 
@@ -111,15 +113,15 @@ QCoro::Task<> askConsent(AppWindow*) {
 
 std::vector<Scene> accountScenes() {
     return {
-        {QStringLiteral("consent"), askConsent, closeDialog},
-        {QStringLiteral("login-signin"), openLogin(QStringLiteral("0"), false), afterLogin(false)},
-        {QStringLiteral("login-register"), openLogin(QStringLiteral("1"), false), afterLogin(false)},
-        {QStringLiteral("login-reset"), openLogin(QStringLiteral("2"), false), afterLogin(false)},
-        {QStringLiteral("login-agree-prompt"), openLogin(QStringLiteral("0"), true), afterLogin(true)},
-        {QStringLiteral("bind"), openPage(QStringLiteral("BindPage"), 1700), closePage},
+        {QStringLiteral("consent"), askConsent, closeDialog, ConsentDialog::kKind},
+        {QStringLiteral("login-signin"), openLogin(QStringLiteral("0"), false), afterLogin(false), LoginPageNew::kPageName},
+        {QStringLiteral("login-register"), openLogin(QStringLiteral("1"), false), afterLogin(false), LoginPageNew::kPageName},
+        {QStringLiteral("login-reset"), openLogin(QStringLiteral("2"), false), afterLogin(false), LoginPageNew::kPageName},
+        {QStringLiteral("login-agree-prompt"), openLogin(QStringLiteral("0"), true), afterLogin(true), LoginPageNew::kPageName},
+        {QStringLiteral("bind"), openPage(BindPage::kPageName, 1700), closePage, BindPage::kPageName},
         {QStringLiteral("account-menu"), openMenu, closeMenu},
-        {QStringLiteral("sign-out-prompt"), askSignOut, closeDialog},
-        {QStringLiteral("devices"), openDevices, closePage},
-        {QStringLiteral("devices-empty"), openEmptyDevices, closePage},
+        {QStringLiteral("sign-out-prompt"), askSignOut, closeDialog, DialogKind::Prompt},
+        {QStringLiteral("devices"), openDevices, closePage, DevicePage::kPageName},
+        {QStringLiteral("devices-empty"), openEmptyDevices, closePage, DevicePage::kPageName},
     };
 }

@@ -1,6 +1,7 @@
 #include "ChangeProxyScenes.h"
 
 #include "CacheUtils.h"
+#include "ChangeProxyPage.h"
 #include "GlobalService.h"
 #include "Navigator.h"
 #include "NodeDelays.h"
@@ -37,7 +38,7 @@ std::function<QCoro::Task<>(AppWindow*)> openPage(QString title, QString tag, bo
         co_await CacheUtils::setCurrentProxyShowName(title + QLatin1Char(',') + tag);
         global->setProxyEnabled(connected);
         global->setConnectionStatus(connected ? ConnectionStatus::Started : ConnectionStatus::Stopped);
-        ServiceRegistry::find<Navigator>()->push(QStringLiteral("ChangeProxyPage"));
+        ServiceRegistry::find<Navigator>()->push(ChangeProxyPage::kPageName);
         // Opening while connected clears the figures first; the delay test's answer follows,
         // and the page's slide-in has ended before the picture is taken.
         co_await QCoro::sleepFor(std::chrono::milliseconds(300));
@@ -60,7 +61,7 @@ QCoro::Task<> closePage(AppWindow*) {
 
 std::vector<Scene> changeProxyScenes() {
     return {
-        {QStringLiteral("change-proxy-region"), openPage(QStringLiteral("日本"), QStringLiteral("JP-auto"), true), closePage},
-        {QStringLiteral("change-proxy-auto"), openPage(QStringLiteral("自动连接"), QStringLiteral("ALL-auto"), true), closePage},
+        {QStringLiteral("change-proxy-region"), openPage(QStringLiteral("日本"), QStringLiteral("JP-auto"), true), closePage, ChangeProxyPage::kPageName},
+        {QStringLiteral("change-proxy-auto"), openPage(QStringLiteral("自动连接"), QStringLiteral("ALL-auto"), true), closePage, ChangeProxyPage::kPageName},
     };
 }

@@ -65,11 +65,11 @@ QCoro::Task<> openAbout(AppWindow*) {
 
 std::vector<Scene> infoScenes() {
     return {
-        {QStringLiteral("help"), help(false), closePage},
-        {QStringLiteral("help-end"), help(true), closePage},
-        {QStringLiteral("help-tip-connection"), tip(&HelperPage::_showConnectionHelp), closeTip},
-        {QStringLiteral("help-tip-speed"), tip(&HelperPage::_showSpeedHelp), closeTip},
-        {QStringLiteral("help-tip-account"), tip(&HelperPage::_showAccountHelp), closeTip},
-        {QStringLiteral("about"), openAbout, closePage},
+        {QStringLiteral("help"), help(false), closePage, HelperPage::kPageName},
+        {QStringLiteral("help-end"), help(true), closePage, HelperPage::kPageName},
+        {QStringLiteral("help-tip-connection"), tip(&HelperPage::_showConnectionHelp), closeTip, DialogKind::HelpTip},
+        {QStringLiteral("help-tip-speed"), tip(&HelperPage::_showSpeedHelp), closeTip, DialogKind::HelpTip},
+        {QStringLiteral("help-tip-account"), tip(&HelperPage::_showAccountHelp), closeTip, DialogKind::HelpTip},
+        {QStringLiteral("about"), openAbout, closePage, AboutPage::kPageName},
     };
 }

@@ -6,6 +6,7 @@
 #include "LogPage.h"
 #include "Navigator.h"
 #include "QuickItems.h"
+#include "RegionModal.h"
 #include "ServiceRegistry.h"
 
 #include <QMetaObject>
@@ -97,10 +98,10 @@ Step openLogs(bool copied) {
 
 std::vector<Scene> settingsScenes() {
     return {
-        {QStringLiteral("settings"), openSettings, closePage},
-        {QStringLiteral("settings-theme-menu"), openThemeMenu, closeThemeMenu},
-        {QStringLiteral("region-picker"), openRegionPicker, closeRegionPicker},
-        {QStringLiteral("logs"), openLogs(false), closePage},
-        {QStringLiteral("logs-copied"), openLogs(true), closePage},
+        {QStringLiteral("settings"), openSettings, closePage, FuncTionSettingPage::kPageName},
+        {QStringLiteral("settings-theme-menu"), openThemeMenu, closeThemeMenu, FuncTionSettingPage::kPageName},
+        {QStringLiteral("region-picker"), openRegionPicker, closeRegionPicker, RegionModal::kKind},
+        {QStringLiteral("logs"), openLogs(false), closePage, LogPage::kPageName},
+        {QStringLiteral("logs-copied"), openLogs(true), closePage, LogPage::kPageName},
     };
 }

@@ -98,7 +98,7 @@ QCoro::Task<> ChangeProxyPage::loadData(bool testAndSwitch) {
                                           [delays](const ProxyNode& n) { return delays->contains(tagOf(n.source)); });
         if (complete) break;
         if (pass < kDelayPasses) {
-            co_await Async::sleep(Timing::kDelayPassGap);
+            co_await Async::sleep(kDelayPassGap);
             if (!global) co_return;
         }
     }
@@ -166,12 +166,12 @@ QCoro::Task<> ChangeProxyPage::_restartAndSelect(QPointer<ChangeProxyPage> self,
     };
 
     if (global()->proxyEnabled()) {
-        co_await Async::withTimeout(core()->stop(), Timing::kChangeProxyAllowance, CoreService::kStartTimeout, timedOut);
-        co_await Async::sleep(Timing::kChangeProxyPause);
+        co_await Async::withTimeout(core()->stop(), kSwitchAllowance, CoreService::kStartTimeout, timedOut);
+        co_await Async::sleep(kSwitchPause);
         if (superseded()) co_return;
     }
     const bool started =
-        co_await Async::withTimeout(core()->start(), Timing::kChangeProxyAllowance, CoreService::kStartTimeout, timedOut);
+        co_await Async::withTimeout(core()->start(), kSwitchAllowance, CoreService::kStartTimeout, timedOut);
     if (superseded()) co_return;
     if (!started) {
         const QString refusal = core()->startRefusal();

@@ -34,6 +34,9 @@ class ChangeProxyPage : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QAbstractListModel* rows READ rows CONSTANT)
 public:
     static constexpr int kDelayPasses = 5;
+    static constexpr int kDelayPassGap = 1'000; // ms between two passes of delay tests
+    static constexpr int kSwitchAllowance = 5'000; // ms the core gets to stop, and to start again
+    static constexpr int kSwitchPause = 1'000; // ms between stopping the core and starting it
     static const QString kPageName; // "ChangeProxyPage"
 
     explicit ChangeProxyPage(QObject* parent = nullptr);

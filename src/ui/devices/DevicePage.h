@@ -42,7 +42,6 @@ public:
     bool loading() const { return m_loading.busy(); }
     // One map per device: "id", "platform", "loginTime" (formatted, "-" when unknown), "own".
     QVariantList rows() const;
-    QString ownDeviceId() const { return m_ownDeviceId; }
 
 Q_SIGNALS:
     void devicesChanged();

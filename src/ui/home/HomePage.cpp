@@ -28,7 +28,7 @@ constexpr int kCloseStopAllowance = 3'000;
 
 HomePage::HomePage(QObject* parent) : QObject(parent) {
     if (ServiceRegistry::has<GlobalService>()) m_global = ServiceRegistry::find<GlobalService>();
-    m_delayRefresh.setInterval(Timing::scaled(Timing::kDelayRefresh));
+    m_delayRefresh.setInterval(Timing::scaled(kDelayRefresh));
     // Runs whether connected or not; the delay test itself does nothing while the proxy is off.
     connect(&m_delayRefresh, &QTimer::timeout, this, [] { ClashApiService::urlTest(); });
 }
@@ -78,7 +78,7 @@ QCoro::Task<> HomePage::initDaemon() {
         const UserInfo info = co_await std::move(profile);
         if (!self) co_return;
         if (info.id && !info.id->isEmpty())
-            QTimer::singleShot(Timing::scaled(Timing::kReviewCheck), this, &HomePage::_startReviewPolicy);
+            QTimer::singleShot(Timing::scaled(kReviewCheck), this, &HomePage::_startReviewPolicy);
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("home: profile for the review policy failed: ") + Log::describe(e));
     }

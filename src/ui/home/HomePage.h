@@ -27,6 +27,8 @@ class HomePage : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString downSpeed READ downSpeed NOTIFY speedChanged)
     Q_PROPERTY(ProxyNodeView* node READ node CONSTANT)
 public:
+    static constexpr int kDelayRefresh = 360'000; // ms between two delay tests of the nodes
+    static constexpr int kReviewCheck = 3'000;    // ms after the profile before asking for a review
     explicit HomePage(QObject* parent = nullptr);
 
     void classBegin() override {}
@@ -51,8 +53,6 @@ public:
     QString upSpeed() const;
     QString downSpeed() const;
     ProxyNodeView* node() { return &m_node; }
-
-    QTimer* delayRefreshTimer() { return &m_delayRefresh; }
 
 Q_SIGNALS:
     void speedChanged();

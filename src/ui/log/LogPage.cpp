@@ -93,6 +93,6 @@ void LogPage::handlerClear() {
 void LogPage::handlerCopy() {
     if (count() == 0) return;
     QGuiApplication::clipboard()->setText(lines().join(QLatin1Char('\n')));
-    m_noticeTimer.start(Timing::scaled(Timing::kLogsCopiedNotice));
+    m_noticeTimer.start(Timing::scaled(kCopiedNotice));
     Q_EMIT noticeShownChanged();
 }

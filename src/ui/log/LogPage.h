@@ -48,6 +48,7 @@ public:
     // A core that writes long lines without end would otherwise fill the memory a thousand
     // times over; past this many characters the oldest entries go early.
     static constexpr qsizetype kMaxChars = 8 << 20;
+    static constexpr int kCopiedNotice = 3'000; // ms the "copied" notice shows
 
     explicit LogPage(QObject* parent = nullptr);
 

@@ -20,7 +20,7 @@ EmailForm::EmailForm(QObject* parent)
     connect(&m_codeRequest, &ActionGate::busyChanged, this, &EmailForm::busyChanged);
     // The spacing of the ticks is what the user counts; a coarse timer would run visibly fast.
     m_tick.setTimerType(Qt::PreciseTimer);
-    m_tick.setInterval(Timing::scaled(Timing::kCodeCountdownTick));
+    m_tick.setInterval(Timing::scaled(kCountdownTick));
     connect(&m_tick, &QTimer::timeout, this, &EmailForm::tick);
 }
 

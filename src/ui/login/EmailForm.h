@@ -32,6 +32,7 @@ class EmailForm : public QObject {
 public:
     // The countdown's resting value: a code may be requested.
     static constexpr int kCountdownIdle = 60;
+    static constexpr int kCountdownTick = 1'000; // ms
     static const QString kFillIn; // "请填写完整的信息"
 
     explicit EmailForm(QObject* parent = nullptr);

@@ -40,7 +40,7 @@ void RegionModalContent::handlerSelect(const QString& code) {
     m_chosen = true;
     setSelectedCode(code);
     const RegionModel region = RegionModel::fromCode(code);
-    QTimer::singleShot(Timing::scaled(Timing::kRegionChoicePause), this, [this, region] {
+    QTimer::singleShot(Timing::scaled(kChoicePause), this, [this, region] {
         RegionModal::deliver(m_dialogId, region);
         Q_EMIT closeRequested();
     });

@@ -16,6 +16,7 @@ class RegionModalContent : public QObject {
     Q_PROPERTY(QString hoveredCode READ hoveredCode WRITE setHoveredCode NOTIFY hoveredCodeChanged)
     Q_PROPERTY(QVariantList rows READ rows CONSTANT)
 public:
+    static constexpr int kChoicePause = 200; // ms the picker's mark shows before it closes
     explicit RegionModalContent(QObject* parent = nullptr) : QObject(parent) {}
 
     int dialogId() const { return m_dialogId; }
