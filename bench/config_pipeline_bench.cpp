@@ -3,7 +3,7 @@
 // printed beside the floor of the same run: OpenSSL decryption plus one copy of the bytes.
 #include "AppSettings.h"
 #include "CacheUtils.h"
-#include "CrytoUtils.h"
+#include "CryptoUtils.h"
 #include "Json.h"
 #include "ProxyNodeController.h"
 #include "SpUtil.h"
@@ -73,7 +73,7 @@ void BM_Floor_DecryptAndCopy(benchmark::State& state) {
 
 void BM_Decrypt(benchmark::State& state) {
     const Sample& s = sample(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(CrytoUtils::decryptAESBytes(s.cipherBase64, kIv.toBase64(), s.key));
+    for (auto _ : state) benchmark::DoNotOptimize(CryptoUtils::decryptAESBytes(s.cipherBase64, kIv.toBase64(), s.key));
     label(state, s);
 }
 

@@ -23,7 +23,7 @@ const QStringList kUserChoices{QStringLiteral("userConsentAccepted"), QStringLit
 } // namespace
 
 UserController::UserController(QObject* parent) : QObject(parent), m_signOut(this) {
-    connect(&m_refresh, &QTimer::timeout, this, [this] { _fetchUserInfo(); });
+    connect(&m_refresh, &QTimer::timeout, this, [this] { fetchUserInfo(); });
     connect(&m_signOut, &ActionGate::busyChanged, this, &UserController::signingOutChanged);
 }
 
@@ -86,7 +86,7 @@ QCoro::Task<> UserController::loadTokenInfo() {
 QCoro::Task<> UserController::takeUpStoredSession(QString token) {
     setSession(!token.isEmpty(), token);
     Log::debug(QStringLiteral("loadTokenInfo: session %1").arg(m_isLogin ? QStringLiteral("restored") : QStringLiteral("none")));
-    if (m_isLogin) co_await _fetchUserInfo();
+    if (m_isLogin) co_await fetchUserInfo();
     loginByUUID(); // not awaited; it does nothing when a session was restored
 }
 
@@ -132,7 +132,7 @@ QCoro::Task<> UserController::installSession(LoginInfo info, bool mayRecover) {
     co_await CacheUtils::cacheLoginInfo(info);
     m_loginInfo = info;
     setSession(true, info.token);
-    co_await _fetchUserInfo();
+    co_await fetchUserInfo();
     QTimer::singleShot(Timing::scaled(Timing::kLoginEventAfterSession), this, [this, coreRanBefore] { announceSession(coreRanBefore); });
 }
 
@@ -146,7 +146,7 @@ QCoro::Task<> UserController::announceSession(bool coreRanBefore) {
     global->eventBus()->fire<LoginEvent>();
 }
 
-QCoro::Task<UserInfo> UserController::_fetchUserInfo() {
+QCoro::Task<UserInfo> UserController::fetchUserInfo() {
     // Results are copies: QCoro moves from a co_returned lvalue, which would empty the member.
     if (!m_isLogin) {
         setUserInfo(UserInfo{});
@@ -185,7 +185,7 @@ QCoro::Task<UserInfo> UserController::startOverAsNewDevice() {
 bool UserController::hasUserInfo() const { return !m_userInfo.id.value_or(QString()).isEmpty(); }
 
 QCoro::Task<UserInfo> UserController::getUserInfo(bool forceUpdate) {
-    if (!hasUserInfo() || forceUpdate) co_return co_await _fetchUserInfo();
+    if (!hasUserInfo() || forceUpdate) co_return co_await fetchUserInfo();
     co_return UserInfo(m_userInfo);
 }
 

@@ -48,7 +48,7 @@ public:
     // Installs a new session (device or e-mail).
     QCoro::Task<> setLogin(LoginInfo info);
     QCoro::Task<UserInfo> getUserInfo(bool forceUpdate = false);
-    QCoro::Task<UserInfo> _fetchUserInfo();
+    QCoro::Task<UserInfo> fetchUserInfo();
     bool hasUserInfo() const;
     // Drops the session and everything it stored, keeping the user's own choices (consent,
     // theme, region, protection switches); a new device session follows 200 ms later.

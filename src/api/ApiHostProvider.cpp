@@ -7,13 +7,13 @@
 #include "ServiceRegistry.h"
 #include "Timing.h"
 
-ApiHostProvider* ApiHostProvider::_instance() {
-    static ApiHostProvider instance;
-    return &instance;
+ApiHostProvider* ApiHostProvider::instance() {
+    static ApiHostProvider provider;
+    return &provider;
 }
 
 QCoro::Task<QString> ApiHostProvider::init() {
-    ApiHostProvider* self = _instance();
+    ApiHostProvider* self = instance();
     // Copies: QCoro moves from a co_returned lvalue, which would empty the stored host.
     if (self->initialized && self->host) co_return QString(*self->host);
     const QString fromFile = co_await _readHostFile();

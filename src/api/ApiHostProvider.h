@@ -10,7 +10,7 @@
 // can be had, the built-in default otherwise; then installs it in the backend client.
 class ApiHostProvider {
 public:
-    static ApiHostProvider* _instance();
+    static ApiHostProvider* instance();
 
     // A host file larger than this is refused (logged) as if it could not be had.
     static constexpr qint64 kMaxHostFileBytes = 4 * 1024;

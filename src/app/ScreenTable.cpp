@@ -7,10 +7,10 @@
 #include "ConsentDialog.h"
 #include "DevicePage.h"
 #include "Dialogs.h"
-#include "FuncTionSettingPage.h"
+#include "FunctionSettingPage.h"
 #include "HelperPage.h"
 #include "LogPage.h"
-#include "LoginPageNew.h"
+#include "LoginPage.h"
 #include "Navigator.h"
 #include "NotificationDialogs.h"
 #include "Prompt.h"
@@ -26,13 +26,13 @@ QUrl Row::url() const {
 const QList<Row>& pages() {
     static const QList<Row> rows{
         {ChangeProxyPage::kPageName, QStringLiteral("change_proxy")},
-        {LoginPageNew::kPageName, QStringLiteral("login")},
+        {LoginPage::kPageName, QStringLiteral("login")},
         {BindPage::kPageName, QStringLiteral("login")},
         {DevicePage::kPageName, QStringLiteral("devices")},
         {AgreementPage::kPageName, QStringLiteral("agreement")},
         {AboutPage::kPageName, QStringLiteral("about")},
         {HelperPage::kPageName, QStringLiteral("help")},
-        {FuncTionSettingPage::kPageName, QStringLiteral("settings")},
+        {FunctionSettingPage::kPageName, QStringLiteral("settings")},
         {LogPage::kPageName, QStringLiteral("log")},
     };
     return rows;

@@ -133,7 +133,7 @@ QCoro::Task<SingBoxServicePc*> SingBoxServicePc::init() {
     if (!m_startupLog.start(support.filePath(QStringLiteral("startup_debug.log")), &problem))
         Log::warning(QStringLiteral("cannot empty the start-up log: ") + problem);
 
-    _log(QStringLiteral("Service initialized. BaseDir: ") + m_baseDir);
+    logLine(QStringLiteral("Service initialized. BaseDir: ") + m_baseDir);
     Log::info(QStringLiteral("baseDir directory: ") + m_baseDir);
     Log::info(QStringLiteral("workingDir directory: ") + m_workingDir);
     Log::info(QStringLiteral("tempDir directory: ") + m_tempDir);
@@ -193,7 +193,7 @@ QCoro::Task<> SingBoxServicePc::stop() {
 
 QCoro::Task<bool> SingBoxServicePc::_start() {
     m_refusal.clear();
-    _log(QStringLiteral("Starting service..."));
+    logLine(QStringLiteral("Starting service..."));
     if (!configSource()) throw std::logic_error("no configuration source set");
     const QString config = co_await configSource()();
     if (config.isEmpty()) {
@@ -210,7 +210,7 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     QFuture<QString> written = Async::runOffThread([config, secret, path] { return writeConfig(config, secret, path); });
     const QString rewriteFailure = co_await written;
     if (!rewriteFailure.isEmpty()) {
-        _log(QStringLiteral("Failed to modify inbounds config: ") + rewriteFailure);
+        logLine(QStringLiteral("Failed to modify inbounds config: ") + rewriteFailure);
         Log::warning(QStringLiteral("inbound rewrite failed, the configuration is used as it came: ") + rewriteFailure);
     }
 
@@ -226,7 +226,7 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     if (QFileInfo(executable).isRelative())
         Log::warning(QStringLiteral("no %1 in %2 nor on the search path (PATH)")
                          .arg(Platform::coreExecutableName(), coreFolders(QDir::currentPath(), m_clientDir).join(QStringLiteral(", "))));
-    _log(QStringLiteral("Starting libcore process: %1 run -c %2").arg(executable, path));
+    logLine(QStringLiteral("Starting libcore process: %1 run -c %2").arg(executable, path));
 
     // Started directly with an argument list, never through a shell: the path holds the
     // user's folder name, which a shell would read as syntax.
@@ -248,7 +248,7 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     QPointer<QProcess> guard(process);
     const auto reportFailure = [this](const QString& failure) {
         Log::error(QStringLiteral("libcore could not be started: ") + failure);
-        _log(QStringLiteral("Failed to start libcore process: ") + failure);
+        logLine(QStringLiteral("Failed to start libcore process: ") + failure);
     };
     const QString endedAtOnce = QStringLiteral("the core ended right after starting");
     if (process->state() == QProcess::Starting) co_await launched.wait(std::chrono::milliseconds(-1));
@@ -266,7 +266,7 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
         }
         co_return false;
     }
-    _log(QStringLiteral("Process started with PID: %1").arg(process->processId()));
+    logLine(QStringLiteral("Process started with PID: %1").arg(process->processId()));
 
     // A core that refuses the control key can be neither switched nor measured nor watched:
     // connected in name only. Its first answer tells; one that gives none in time is trusted.
@@ -337,7 +337,7 @@ void SingBoxServicePc::relayOutput(CoreProcess* process) {
             decoder = QStringDecoder(QStringDecoder::Utf8);
             partial.clear();
             const QString what = isError ? QStringLiteral("error stream") : QStringLiteral("output");
-            _log(QStringLiteral("%1 bytes of the core's %2 dropped: it wrote faster than they could be relayed").arg(taken.dropped).arg(what));
+            logLine(QStringLiteral("%1 bytes of the core's %2 dropped: it wrote faster than they could be relayed").arg(taken.dropped).arg(what));
             entries << QStringLiteral("…（核心输出过快，已丢弃 %1 字节）").arg(taken.dropped);
         }
         QString text = std::exchange(partial, {}) + decoder(taken.bytes);
@@ -374,7 +374,7 @@ void SingBoxServicePc::relayOutput(CoreProcess* process) {
 
 void SingBoxServicePc::onProcessExit(QProcess* process, int code) {
     Log::info(QStringLiteral("libcore process exited with code %1").arg(code));
-    _log(QStringLiteral("Process exited with code %1").arg(code));
+    logLine(QStringLiteral("Process exited with code %1").arg(code));
     const bool current = m_process == process;
     if (current) m_process = nullptr;
     const bool onPurpose = process->property(kStopRequested).toBool();
@@ -391,7 +391,7 @@ void SingBoxServicePc::onProcessExit(QProcess* process, int code) {
     // A core that did not end in order could not put the desktop's proxy setting back; left
     // pointing at the dead inbound, it would cut the user off from the network.
     if (current && !onPurpose) {
-        _log(QStringLiteral("The core ended unasked; the desktop proxy is put back if it points at it"));
+        logLine(QStringLiteral("The core ended unasked; the desktop proxy is put back if it points at it"));
         Platform::putDesktopProxyBack(kInboundHost, kInboundPort); // not awaited: the loop goes on
     }
 }
@@ -443,7 +443,7 @@ QString SingBoxServicePc::takenPortRefusal() {
         }
         const std::optional<Platform::PortOwner> owner = Platform::portOwner(port);
         const QString name = owner && !owner->name.isEmpty() ? owner->name : QStringLiteral("未知程序");
-        _log(QStringLiteral("Port %1 is held by another program: %2, pid %3%4; no core launched")
+        logLine(QStringLiteral("Port %1 is held by another program: %2, pid %3%4; no core launched")
                  .arg(port)
                  .arg(name, owner ? QString::number(owner->pid) : QStringLiteral("unknown"),
                       owner && !owner->executable.isEmpty() ? QStringLiteral(", ") + owner->executable : QString()));
@@ -484,13 +484,13 @@ QCoro::Task<bool> SingBoxServicePc::selectOutbound(QString groupTag, QString out
     co_return result;
 }
 
-void SingBoxServicePc::_log(const QString& message) {
+void SingBoxServicePc::logLine(const QString& message) {
     Log::info(message);
     appendStartup(startupLine(startupStamp(), message));
 }
 
 QString SingBoxServicePc::startupStamp() {
-    return _timestamp(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    return startupLogTime(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
 QByteArray SingBoxServicePc::startupLine(const QString& stamp, const QString& message) {
@@ -557,7 +557,7 @@ QString SingBoxServicePc::locateCore(const QString& currentDir, const QString& a
     return found.isEmpty() ? bare : found;
 }
 
-QString SingBoxServicePc::_timestamp(qint64 epochMicros) {
+QString SingBoxServicePc::startupLogTime(qint64 epochMicros) {
     const qint64 millis = epochMicros >= 0 ? epochMicros / 1000 : (epochMicros - 999) / 1000;
     const int extraMicros = int(epochMicros - millis * 1000);
     QString text = QDateTime::fromMSecsSinceEpoch(millis).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));

@@ -48,7 +48,7 @@ public:
     static constexpr quint16 kInboundPort = 17890;
 
     // One line to the developer log and to the start-up log file.
-    void _log(const QString& message);
+    void logLine(const QString& message);
 
     QString baseDir() const { return m_baseDir; }
     QString workingDir() const { return m_workingDir; }
@@ -75,7 +75,7 @@ public:
     static QString locateCore(const QString& currentDir, const QString& appDir);
     // The start-up log's time form: local ISO-8601 with milliseconds, and three more digits
     // when the microseconds are not a whole millisecond.
-    static QString _timestamp(qint64 epochMicros);
+    static QString startupLogTime(qint64 epochMicros);
 
 private:
     static std::function<QCoro::Task<QString>()>& configSource();

@@ -50,10 +50,10 @@ public:
 
     // The member list of the selector tagged "select"; a pattern search over the raw text when
     // the JSON walk finds nothing. Never raises.
-    static QList<Json> _extractSelectOutbounds(const QString& configText);
-    static QStringList _filterRegionOutbounds(const QList<Json>& values);
-    static QStringList& _sortRegions(QStringList& tags);
-    static QStringList _fallbackRegionOutbounds();
+    static QList<Json> extractSelectOutbounds(const QString& configText);
+    static QStringList filterRegionOutbounds(const QList<Json>& values);
+    static QStringList& sortRegions(QStringList& tags);
+    static QStringList fallbackRegionOutbounds();
     // Configuration text to the ordered node list; never empty.
     static QList<ProxyNode> digest(const QString& configText);
 

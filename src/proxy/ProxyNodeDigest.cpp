@@ -3,7 +3,7 @@
 #include "ProxyNodeController.h"
 
 #include "CoreService.h"
-#include "CrytoUtils.h"
+#include "CryptoUtils.h"
 #include "JsonText.h"
 #include "Logger.h"
 #include "RegionTables.h"
@@ -115,18 +115,18 @@ QString ProxyNodeController::normalisePlain(const QByteArray& plain) {
 
 QString ProxyNodeController::normaliseConfig(const QByteArray& encryptedBase64, const QByteArray& ivBase64,
                                              const QByteArray& key) {
-    const QByteArray plain = CrytoUtils::decryptAESBytes(encryptedBase64, ivBase64, key);
+    const QByteArray plain = CryptoUtils::decryptAESBytes(encryptedBase64, ivBase64, key);
     Log::debug(QStringLiteral("decrypt length: %1").arg(plain.size()));
     return normalisePlain(plain);
 }
 
-QList<Json> ProxyNodeController::_extractSelectOutbounds(const QString& configText) {
+QList<Json> ProxyNodeController::extractSelectOutbounds(const QString& configText) {
     QList<Json> result = extractByWalk(configText);
     if (!result.isEmpty()) return result;
     return extractByPattern(configText);
 }
 
-QStringList ProxyNodeController::_filterRegionOutbounds(const QList<Json>& values) {
+QStringList ProxyNodeController::filterRegionOutbounds(const QList<Json>& values) {
     QStringList tags;
     for (const Json& value : values) {
         const QString tag = textForm(value);
@@ -137,7 +137,7 @@ QStringList ProxyNodeController::_filterRegionOutbounds(const QList<Json>& value
     return tags;
 }
 
-QStringList& ProxyNodeController::_sortRegions(QStringList& tags) {
+QStringList& ProxyNodeController::sortRegions(QStringList& tags) {
     std::stable_sort(tags.begin(), tags.end(), [](const QString& a, const QString& b) {
         const QString codeA = RegionTables::codeOf(a);
         const QString codeB = RegionTables::codeOf(b);
@@ -150,16 +150,16 @@ QStringList& ProxyNodeController::_sortRegions(QStringList& tags) {
     return tags;
 }
 
-QStringList ProxyNodeController::_fallbackRegionOutbounds() { return RegionTables::fallbackOutbounds(); }
+QStringList ProxyNodeController::fallbackRegionOutbounds() { return RegionTables::fallbackOutbounds(); }
 
 QList<ProxyNode> ProxyNodeController::digest(const QString& configText) {
-    const QList<Json> values = _extractSelectOutbounds(configText);
+    const QList<Json> values = extractSelectOutbounds(configText);
     Log::debug(QStringLiteral("raw outs count: %1").arg(values.size()));
-    QStringList tags = _filterRegionOutbounds(values);
+    QStringList tags = filterRegionOutbounds(values);
     Log::debug(QStringLiteral("filtered outs: ") + joined(tags));
-    _sortRegions(tags);
+    sortRegions(tags);
     if (tags.isEmpty()) {
-        tags = _fallbackRegionOutbounds();
+        tags = fallbackRegionOutbounds();
         Log::warning(QStringLiteral("use fallback outbounds: ") + joined(tags));
     }
     Log::debug(QStringLiteral("sorted outs: ") + joined(tags));

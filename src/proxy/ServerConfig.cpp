@@ -8,11 +8,11 @@
 
 #include <stdexcept>
 
-QCoro::Task<bool> ServerConfig::hasIsHideSoloViewFromServerConfig() {
-    return hasIsHideSoloViewFromServerConfig(AppSettings::appVersion());
+QCoro::Task<bool> ServerConfig::hideDownloadSections() {
+    return hideDownloadSections(AppSettings::appVersion());
 }
 
-QCoro::Task<bool> ServerConfig::hasIsHideSoloViewFromServerConfig(QString ownVersion) {
+QCoro::Task<bool> ServerConfig::hideDownloadSections(QString ownVersion) {
     const BaseResponse response = co_await CommonRequest::getConfig();
     if (response.code != 0) co_return true;
     if (!response.data.is_array()) throw std::runtime_error("server settings are not a list");

@@ -11,9 +11,9 @@ public:
     // names a version above the client's own. Records the client's own version under
     // "version" when the server lists the setting. A failed call yields true; malformed data
     // or a version that does not parse raises.
-    static QCoro::Task<bool> hasIsHideSoloViewFromServerConfig();
+    static QCoro::Task<bool> hideDownloadSections();
     // The same with the client's own version given (the build's version above).
-    static QCoro::Task<bool> hasIsHideSoloViewFromServerConfig(QString ownVersion);
+    static QCoro::Task<bool> hideDownloadSections(QString ownVersion);
 
     static inline const char* const kVersionSetting = "show_client_version_windows";
 };

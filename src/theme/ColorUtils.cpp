@@ -9,7 +9,7 @@ namespace {
 ThemeManager* _themeManager() {
     return ServiceRegistry::has<ThemeManager>() ? ServiceRegistry::find<ThemeManager>() : nullptr;
 }
-QColor pick(QRgb dark, QRgb light) { return QColor::fromRgba(ColorUtils::_isDarkMode() ? dark : light); }
+QColor pick(QRgb dark, QRgb light) { return QColor::fromRgba(ColorUtils::isDark() ? dark : light); }
 } // namespace
 
 ColorUtils::ColorUtils(QObject* parent) : QObject(parent) {
@@ -18,7 +18,7 @@ ColorUtils::ColorUtils(QObject* parent) : QObject(parent) {
     connect(qGuiApp, &QGuiApplication::paletteChanged, this, &ColorUtils::changed);
 }
 
-bool ColorUtils::_isDarkMode() {
+bool ColorUtils::isDark() {
     if (ThemeManager* manager = _themeManager()) return manager->isDarkMode();
     return ThemeManager::systemPrefersDark();
 }

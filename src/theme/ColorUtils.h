@@ -43,8 +43,7 @@ public:
     explicit ColorUtils(QObject* parent);
     static ColorUtils* create(QQmlEngine*, QJSEngine*) { return qmlSingleton<ColorUtils>(); }
 
-    static bool _isDarkMode();
-    static bool isDark() { return _isDarkMode(); }
+    static bool isDark();
     static QColor fontColor();
     static QColor secondaryFontColor();
     static QColor bgColor();

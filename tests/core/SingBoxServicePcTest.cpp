@@ -416,7 +416,7 @@ TEST_F(SupervisorTest, APressWhileTheCoreIsStillStartingIsRefused) {
 
 TEST(SupervisorLog, EachRunStartsAFreshStartupLog) {
     auto* first = static_cast<SingBoxServicePc*>(CoreService::create(nullptr));
-    first->_log(QStringLiteral("from the first run"));
+    first->logLine(QStringLiteral("from the first run"));
     ASSERT_TRUE(readFile(first->logFilePath()).contains(QStringLiteral("from the first run")));
     auto* second = static_cast<SingBoxServicePc*>(CoreService::create(nullptr));
     const QStringList lines = readFile(second->logFilePath()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

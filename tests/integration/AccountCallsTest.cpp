@@ -1,6 +1,6 @@
 // The account calls of the request classes against the stand-in backend: paths, bodies and the
 // answers the screens rely on.
-#include "CrytoUtils.h"
+#include "CryptoUtils.h"
 #include "DevBackend.h"
 #include "Device.h"
 #include "HttpUtils.h"
@@ -18,7 +18,7 @@ using TestSupport::DevBackend;
 
 namespace {
 Json credentials(const QString& email, const QString& password) {
-    return {{"account", toStd(email)}, {"account_key", toStd(CrytoUtils::generateMd5(password))}, {"account_type", "email"}};
+    return {{"account", toStd(email)}, {"account_key", toStd(CryptoUtils::generateMd5(password))}, {"account_type", "email"}};
 }
 Json withCode(Json body, const QString& code) {
     body["code"] = toStd(code);
@@ -42,7 +42,7 @@ TEST(AccountCallsTest, RegisterResetBindAndSignOutDevices) {
     ASSERT_EQ(await(UserRequest::register_(withCode(credentials(email, QStringLiteral("pw-1")), code))).code, 0);
     EXPECT_NE(await(UserRequest::register_(withCode(credentials(email, QStringLiteral("pw-1")), code))).code, 0);
     const Json registration = Json::parse(backend.requests(QStringLiteral("/api/v1/register")).back()["body"].get<std::string>());
-    EXPECT_EQ(registration["account_key"], toStd(CrytoUtils::generateMd5(QStringLiteral("pw-1"))));
+    EXPECT_EQ(registration["account_key"], toStd(CryptoUtils::generateMd5(QStringLiteral("pw-1"))));
 
     // Reset, then only the new password signs in.
     ASSERT_EQ(await(UserRequest::sendDeviceCode({{"email", toStd(email)}})).code, 0);

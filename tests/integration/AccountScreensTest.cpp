@@ -1,12 +1,12 @@
 #include "BindPage.h"
 #include "ConsentDialog.h"
-#include "CrytoUtils.h"
+#include "CryptoUtils.h"
 #include "DevBackend.h"
 #include "DevicePage.h"
 #include "Dialogs.h"
 #include "GlobalService.h"
 #include "HeaderView.h"
-#include "LoginPageNew.h"
+#include "LoginPage.h"
 #include "MineModalWidget.h"
 #include "Navigator.h"
 #include "Overlay.h"
@@ -49,7 +49,7 @@ protected:
         backend->call("POST", "/api/v1/device_code", {{"email", toStd(email)}});
         const auto reply = backend->call("POST", "/api/v1/register",
                                          {{"account", toStd(email)},
-                                          {"account_key", toStd(CrytoUtils::generateMd5(password))},
+                                          {"account_key", toStd(CryptoUtils::generateMd5(password))},
                                           {"account_type", "email"},
                                           {"code", toStd(backend->mailCode(email))}});
         ASSERT_EQ(reply.json()["code"], 0) << reply.body.toStdString();
@@ -70,8 +70,8 @@ protected:
 
 // The sign-in page as the navigator shows it.
 struct OpenLoginPage {
-    OpenLoginPage() { ServiceRegistry::find<Navigator>()->push(LoginPageNew::kPageName); }
-    LoginPageNew page;
+    OpenLoginPage() { ServiceRegistry::find<Navigator>()->push(LoginPage::kPageName); }
+    LoginPage page;
     LoginEmailView* form() { return page.form(); }
 };
 
@@ -139,7 +139,7 @@ TEST_F(AccountScreens, SignInSendsTheDigestAndInstallsAnEmailSession) {
 
     const Json sent = Json::parse(backend->requests(QStringLiteral("/api/v1/login")).at(0)["body"].get<std::string>());
     EXPECT_EQ(sent, (Json{{"account", "reader@example.com"},
-                          {"account_key", toStd(CrytoUtils::generateMd5(QStringLiteral("p4ss word")))},
+                          {"account_key", toStd(CryptoUtils::generateMd5(QStringLiteral("p4ss word")))},
                           {"account_type", "email"},
                           {"platform", "Windows"}}));
     EXPECT_EQ(toasts().constLast(), "已登录");
@@ -156,7 +156,7 @@ TEST_F(AccountScreens, AWrongPasswordShowsTheBackendsMessageAndKeepsThePage) {
     login.form()->setPassword(QStringLiteral("wrong"));
     await(login.form()->handlerLogin());
     EXPECT_EQ(toasts().constLast(), "密码错误");
-    EXPECT_EQ(ServiceRegistry::find<Navigator>()->pages(), QStringList{"LoginPageNew"});
+    EXPECT_EQ(ServiceRegistry::find<Navigator>()->pages(), QStringList{"LoginPage"});
     EXPECT_TRUE(user->isLoginUid());
     EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
 }
@@ -179,7 +179,7 @@ TEST_F(AccountScreens, RegistrationEndsSignedInOnlyWithTheAgreement) {
             await(std::move(submitted));
             EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 0);
             EXPECT_TRUE(user->isLoginUid());
-            EXPECT_EQ(ServiceRegistry::find<Navigator>()->pages(), QStringList{"LoginPageNew"});
+            EXPECT_EQ(ServiceRegistry::find<Navigator>()->pages(), QStringList{"LoginPage"});
             ServiceRegistry::find<Navigator>()->pop();
         } else {
             await(std::move(submitted));
@@ -374,7 +374,7 @@ TEST_F(AccountScreens, BindingChecksAndRefusals) {
 
 // The stand-in refuses what the real server refuses, so a client that leaves out a member fails here too.
 TEST_F(AccountScreens, TheBackendRefusesIncompleteAccountBodies) {
-    const Json full{{"account", "x@example.com"}, {"account_key", toStd(CrytoUtils::generateMd5("pw"))},
+    const Json full{{"account", "x@example.com"}, {"account_key", toStd(CryptoUtils::generateMd5("pw"))},
                     {"account_type", "email"}, {"code", "123456"}};
     const auto refusal = [this](const QString& path, Json body, const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
         return backend->call("POST", path, body, headers).json();

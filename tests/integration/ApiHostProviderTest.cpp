@@ -18,8 +18,8 @@ using TestSupport::ScriptedHttpServer;
 namespace {
 // The provider resolves once per process; each case here starts it afresh.
 QString resolveAgain() {
-    ApiHostProvider::_instance()->initialized = false;
-    ApiHostProvider::_instance()->host.reset();
+    ApiHostProvider::instance()->initialized = false;
+    ApiHostProvider::instance()->host.reset();
     return await(ApiHostProvider::init());
 }
 } // namespace

@@ -132,7 +132,7 @@ TEST(ChangeProxySignedOut, OpensTheSignInPageAndLeavesTheCoreAlone) {
     ChangeProxyPage page;
     page.setCoreService(core);
     await(page.changeProxy(QStringLiteral("日本"), QStringLiteral("JP-auto")));
-    EXPECT_EQ(ServiceRegistry::find<Navigator>()->pages(), QStringList{"LoginPageNew"});
+    EXPECT_EQ(ServiceRegistry::find<Navigator>()->pages(), QStringList{"LoginPage"});
     EXPECT_EQ(core->starts, 0);
     EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
     EXPECT_TRUE(ServiceRegistry::find<Overlay>()->toasts().isEmpty());

@@ -57,7 +57,7 @@ TEST(ConnectionBtnSignedOut, ActivationAsksForSignInAndChangesNothing) {
     btn.setCoreService(&core);
     await(btn.handlerConnect());
     EXPECT_EQ(toasts(), QStringList{"请先登录"});
-    EXPECT_EQ(ServiceRegistry::find<Navigator>()->pages(), QStringList{"LoginPageNew"});
+    EXPECT_EQ(ServiceRegistry::find<Navigator>()->pages(), QStringList{"LoginPage"});
     EXPECT_EQ(btn.status(), "Stopped");
     EXPECT_EQ(core.starts, 0);
 }

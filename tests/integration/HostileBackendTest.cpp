@@ -67,8 +67,8 @@ TEST(HostileBackendTest, AHostFileTooLargeOrTooSlowGivesTheDefaultBaseUrl) {
         SCOPED_TRACE(c.name);
         ScriptedHttpServer server(c.script);
         qputenv("QUILLNET_HOST_FILE_URL", (server.origin() + QStringLiteral("/host_bl.txt")).toUtf8());
-        ApiHostProvider::_instance()->initialized = false;
-        ApiHostProvider::_instance()->host.reset();
+        ApiHostProvider::instance()->initialized = false;
+        ApiHostProvider::instance()->host.reset();
         EXPECT_EQ(await(ApiHostProvider::init()), c.installed);
         EXPECT_EQ(ServiceRegistry::find<HttpUtils>()->baseUrl(), c.installed);
     }

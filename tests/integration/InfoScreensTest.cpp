@@ -103,13 +103,13 @@ TEST_F(InfoScreens, DownloadCardsShowOnlyOnceTheServerSaysShow) {
     backend.clearFaults();
     serverSays(toStd(AppSettings::appVersion()).c_str()); // not above: hide
     HelperPage hidden;
-    await(hidden._loadConfig());
+    await(hidden.loadConfig());
     EXPECT_FALSE(hidden.showExtraCards());
 
     backend.clearFaults();
     serverSays("1.0"); // unreadable: hide
     HelperPage broken;
-    await(broken._loadConfig());
+    await(broken.loadConfig());
     EXPECT_FALSE(broken.showExtraCards());
 }
 
@@ -166,12 +166,12 @@ TEST_F(InfoScreens, DownloadActionsOpenCopyOrFail) {
         bool copied;
     };
     const Case cases[] = {
-        {"offline opened", "QUILLNET_DOWNLOAD_URL", &HelperPage::_downloadOfflineVersion, "https://example.com/dl", true, "正在跳转到下载页面", false},
-        {"offline copied", "QUILLNET_DOWNLOAD_URL", &HelperPage::_downloadOfflineVersion, "https://example.com/dl", false, "下载链接已复制到剪贴板", true},
-        {"offline unusable", "QUILLNET_DOWNLOAD_URL", &HelperPage::_downloadOfflineVersion, "no address", true, "无法打开下载页面", false},
-        {"website opened", "QUILLNET_WEBSITE", &HelperPage::_downloadMoreClients, "https://example.com", true, "正在跳转到官网", false},
-        {"website copied", "QUILLNET_WEBSITE", &HelperPage::_downloadMoreClients, "https://example.com", false, "官网链接已复制到剪贴板", true},
-        {"website unusable", "QUILLNET_WEBSITE", &HelperPage::_downloadMoreClients, "http://exa mple.com", true, "无法打开官网", false},
+        {"offline opened", "QUILLNET_DOWNLOAD_URL", &HelperPage::downloadOfflineVersion, "https://example.com/dl", true, "正在跳转到下载页面", false},
+        {"offline copied", "QUILLNET_DOWNLOAD_URL", &HelperPage::downloadOfflineVersion, "https://example.com/dl", false, "下载链接已复制到剪贴板", true},
+        {"offline unusable", "QUILLNET_DOWNLOAD_URL", &HelperPage::downloadOfflineVersion, "no address", true, "无法打开下载页面", false},
+        {"website opened", "QUILLNET_WEBSITE", &HelperPage::downloadMoreClients, "https://example.com", true, "正在跳转到官网", false},
+        {"website copied", "QUILLNET_WEBSITE", &HelperPage::downloadMoreClients, "https://example.com", false, "官网链接已复制到剪贴板", true},
+        {"website unusable", "QUILLNET_WEBSITE", &HelperPage::downloadMoreClients, "http://exa mple.com", true, "无法打开官网", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,9 +193,9 @@ TEST_F(InfoScreens, TipDialogsCarryTheirTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {&HelperPage::_showConnectionHelp, "连接问题解决方案", "1. 检查网络连接\n2. 尝试切换服务器节点\n3. 重启应用\n4. 检查防火墙设置"},
-        {&HelperPage::_showSpeedHelp, "速度优化建议", "1. 选择距离较近的服务器\n2. 使用有线网络连接\n3. 关闭不必要的后台应用\n4. 检查本地网络速度"},
-        {&HelperPage::_showAccountHelp, "账户设置帮助", "1. 在设置页面管理账户信息\n2. 可以修改密码和邮箱\n3. 管理设备授权"},
+        {&HelperPage::showConnectionHelp, "连接问题解决方案", "1. 检查网络连接\n2. 尝试切换服务器节点\n3. 重启应用\n4. 检查防火墙设置"},
+        {&HelperPage::showSpeedHelp, "速度优化建议", "1. 选择距离较近的服务器\n2. 使用有线网络连接\n3. 关闭不必要的后台应用\n4. 检查本地网络速度"},
+        {&HelperPage::showAccountHelp, "账户设置帮助", "1. 在设置页面管理账户信息\n2. 可以修改密码和邮箱\n3. 管理设备授权"},
     };
     Dialogs* dialogs = ServiceRegistry::find<Dialogs>();
     HelperPage help;
@@ -318,7 +318,7 @@ TEST_F(InfoScreens, ChatNicknameFollowsTheUserId) {
         EXPECT_EQ(CustomerService::nickname(info), QString::fromUtf8(c.nickname));
     }
 
-    CrispConfig config = CustomerService::chatConfig(UserInfo{});
+    ChatConfig config = CustomerService::chatConfig(UserInfo{});
     EXPECT_EQ(config.websiteId, AppSettings::crispWebsiteId());
     EXPECT_EQ(config.sessionSegment, "Quillnet");
     EXPECT_TRUE(config.tokenId.isEmpty());
@@ -347,7 +347,7 @@ TEST_F(InfoScreens, ChatNicknameFollowsTheUserId) {
 
 TEST_F(InfoScreens, SupportEntryOpensTheWebsiteThenTheChatAsTheSignedInUser) {
     UrlRecorder opened;
-    await(CustomerService::showCrips());
+    await(CustomerService::openChat());
     ASSERT_EQ(opened.urls.size(), 2);
     EXPECT_EQ(opened.urls[0], QUrl(AppSettings::website()));
     EXPECT_EQ(queryValue(opened.urls[1], "website_id"), "3b7e9a52-61d4-4c0f-9e28-a7c5d0b14f63");

@@ -1,6 +1,6 @@
 #include "AppSettings.h"
 #include "CacheUtils.h"
-#include "CrytoUtils.h"
+#include "CryptoUtils.h"
 #include "DevBackend.h"
 #include "Overlay.h"
 #include "ProxyNodeController.h"
@@ -46,7 +46,7 @@ Json servedSample(DevBackend& backend, UserController* user, bool fromCN) {
     const auto reply = backend.call("POST", kConfigPath, {{"is_from_cn", fromCN}, {"platform", "macos"}, {"is_list_mode", false}},
                                     {{"Authorization", user->authorization().toUtf8()}});
     const Json data = reply.json()["data"];
-    const QByteArray plain = CrytoUtils::decryptAESBytes(QByteArray::fromStdString(data["encrypted"].get<std::string>()),
+    const QByteArray plain = CryptoUtils::decryptAESBytes(QByteArray::fromStdString(data["encrypted"].get<std::string>()),
                                                          QByteArray::fromStdString(data["iv"].get<std::string>()),
                                                          AppSettings::configKey().toUtf8());
     return Json::parse(QString::fromUtf8(plain).replace(QStringLiteral("13564"), QStringLiteral("33564")).toStdString());

@@ -23,7 +23,7 @@ TEST(ServerConfigTest, HidesUnlessTheServerNamesAHigherVersion) {
     ServiceRegistry::find<HttpUtils>()->setBaseUrl(backend.apiBase());
 
     // The stand-in's own list names this build's version.
-    EXPECT_TRUE(await(ServerConfig::hasIsHideSoloViewFromServerConfig()));
+    EXPECT_TRUE(await(ServerConfig::hideDownloadSections()));
     EXPECT_EQ(storedVersion(), AppSettings::appVersion());
 
     const auto settings = [](const char* value) {
@@ -48,7 +48,7 @@ TEST(ServerConfigTest, HidesUnlessTheServerNamesAHigherVersion) {
         await(SpUtil::remove(QStringLiteral("version")));
         backend.clearFaults();
         backend.fault({{"path", "/api/v2/config"}, {"json", {{"code", 0}, {"data", c.data}}}});
-        EXPECT_EQ(await(ServerConfig::hasIsHideSoloViewFromServerConfig(QString::fromLatin1(c.own))), c.hidden);
+        EXPECT_EQ(await(ServerConfig::hideDownloadSections(QString::fromLatin1(c.own))), c.hidden);
         EXPECT_EQ(storedVersion(), QString::fromLatin1(c.stored));
     }
 }
@@ -60,7 +60,7 @@ TEST(ServerConfigTest, FailuresAndMalformedSettings) {
 
     // A failed call keeps the sections hidden and stores nothing.
     backend.fault({{"path", "/api/v2/config"}, {"status", 500}});
-    EXPECT_TRUE(await(ServerConfig::hasIsHideSoloViewFromServerConfig(QStringLiteral("1.0.0"))));
+    EXPECT_TRUE(await(ServerConfig::hideDownloadSections(QStringLiteral("1.0.0"))));
     EXPECT_EQ(storedVersion(), QStringLiteral("<none>"));
 
     // Malformed data reaches the caller.
@@ -74,13 +74,13 @@ TEST(ServerConfigTest, FailuresAndMalformedSettings) {
         SCOPED_TRACE(data.dump());
         backend.clearFaults();
         backend.fault({{"path", "/api/v2/config"}, {"json", {{"code", 0}, {"data", data}}}});
-        EXPECT_ANY_THROW(await(ServerConfig::hasIsHideSoloViewFromServerConfig(QStringLiteral("1.2.3"))));
+        EXPECT_ANY_THROW(await(ServerConfig::hideDownloadSections(QStringLiteral("1.2.3"))));
     }
     backend.clearFaults();
     backend.fault({{"path", "/api/v2/config"},
                    {"json", {{"code", 0}, {"data", Json::array({{{"name", "show_client_version_windows"}, {"val", "1.2"}}})}}}});
     try {
-        await(ServerConfig::hasIsHideSoloViewFromServerConfig(QStringLiteral("1.2.3")));
+        await(ServerConfig::hideDownloadSections(QStringLiteral("1.2.3")));
         ADD_FAILURE() << "no error";
     } catch (const VersionCom::FormatError& e) {
         EXPECT_STREQ(e.what(), "Invalid version format");

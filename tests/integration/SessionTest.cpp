@@ -1,5 +1,5 @@
 #include "CommonRequest.h"
-#include "CrytoUtils.h"
+#include "CryptoUtils.h"
 #include "DevBackend.h"
 #include "Events.h"
 #include "GlobalService.h"
@@ -347,7 +347,7 @@ TEST_F(SessionTest, TheDeveloperLogOfASignInToSignOutRunHoldsNoSecrets) {
 
     // Register an e-mail account, sign in with it, then sign out.
     const QString email = QStringLiteral("reader@quillnet.invalid");
-    const QString digest = CrytoUtils::generateMd5(QStringLiteral("correct horse battery"));
+    const QString digest = CryptoUtils::generateMd5(QStringLiteral("correct horse battery"));
     ASSERT_EQ(await(UserRequest::sendDeviceCode({{"email", toStd(email)}})).code, 0);
     const Json account{{"account", toStd(email)}, {"account_key", toStd(digest)}, {"account_type", "email"}};
     Json registration = account;

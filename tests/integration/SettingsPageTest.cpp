@@ -1,6 +1,6 @@
 #include "CacheUtils.h"
 #include "Dialogs.h"
-#include "FuncTionSettingPage.h"
+#include "FunctionSettingPage.h"
 #include "Overlay.h"
 #include "RegionModal.h"
 #include "RegionModalContent.h"
@@ -51,7 +51,7 @@ TEST_F(SettingsPage, TheStoredRegionIsFoundWhateverItsCase) {
             await(SpUtil::setData(QStringLiteral("selected_region"), QString::fromLatin1(stored)));
         else
             await(SpUtil::remove(QStringLiteral("selected_region")));
-        FuncTionSettingPage page;
+        FunctionSettingPage page;
         page.componentComplete();
         EXPECT_EQ(page.regionName(), QString::fromUtf8(shown)) << (stored ? stored : "(absent)");
     }
@@ -59,7 +59,7 @@ TEST_F(SettingsPage, TheStoredRegionIsFoundWhateverItsCase) {
 
 TEST_F(SettingsPage, SwitchesStartOnAndStoreOneOrTwo) {
     {
-        FuncTionSettingPage page;
+        FunctionSettingPage page;
         EXPECT_TRUE(page.netProtect());
         EXPECT_TRUE(page.adsProtect());
         page.setNetProtect(false);
@@ -68,7 +68,7 @@ TEST_F(SettingsPage, SwitchesStartOnAndStoreOneOrTwo) {
         EXPECT_EQ(SpUtil::getData<int>(QStringLiteral("ads_protect"), 0), 0) << "the other switch is untouched";
     }
     {
-        FuncTionSettingPage reopened;
+        FunctionSettingPage reopened;
         EXPECT_FALSE(reopened.netProtect());
         EXPECT_TRUE(reopened.adsProtect());
         reopened.setNetProtect(true);
@@ -80,8 +80,8 @@ TEST_F(SettingsPage, SwitchesStartOnAndStoreOneOrTwo) {
 
 TEST_F(SettingsPage, OnlyFollowTheSystemIsEverHighlighted) {
     auto* theme = ServiceRegistry::put(new ThemeManager(qApp));
-    FuncTionSettingPage page;
-    QSignalSpy entriesChanged(&page, &FuncTionSettingPage::themeEntriesChanged);
+    FunctionSettingPage page;
+    QSignalSpy entriesChanged(&page, &FunctionSettingPage::themeEntriesChanged);
     const auto highlighted = [&page] {
         QList<bool> marks;
         for (const QVariant& entry : page.themeEntries()) marks << entry.toMap().value(QStringLiteral("highlighted")).toBool();
@@ -106,10 +106,10 @@ TEST_F(SettingsPage, OnlyFollowTheSystemIsEverHighlighted) {
 TEST_F(SettingsPage, TheLogFolderIsTheWorkingFolderOnceItExists) {
     recordOpened();
     ASSERT_FALSE(QDir(dataFolder()).exists(QStringLiteral("Working")));
-    FuncTionSettingPage page;
-    await(page._openLogDirectory());
+    FunctionSettingPage page;
+    await(page.openLogDirectory());
     ASSERT_TRUE(QDir().mkpath(QDir(dataFolder()).filePath(QStringLiteral("Working"))));
-    await(page._openLogDirectory());
+    await(page.openLogDirectory());
     EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(dataFolder()), QUrl::fromLocalFile(dataFolder() + QStringLiteral("/Working"))}));
     EXPECT_TRUE(ServiceRegistry::find<Overlay>()->toasts().isEmpty());
 }
@@ -119,7 +119,7 @@ TEST_F(SettingsPage, TheFolderOpensOrTheHandlersRefusalIsShown) {
     for (const int code : {0, 3}) {
         const qsizetype before = ServiceRegistry::find<Overlay>()->toasts().size();
         StandInOpener handler(code);
-        FuncTionSettingPage page;
+        FunctionSettingPage page;
         page.handlerOpenLogDirectory();
         page.handlerOpenLogDirectory(); // a second press while the first waits does nothing
         ASSERT_TRUE(waitUntil([&] { return !handler.opened().isEmpty(); }));
@@ -166,7 +166,7 @@ TEST_F(SettingsPage, APickedRegionArrivesAfterThePauseAndBeforeTheClose) {
 }
 
 TEST_F(SettingsPage, ChoosingTheShownRegionStoresItAgain) {
-    FuncTionSettingPage page;
+    FunctionSettingPage page;
     page.componentComplete();
     ASSERT_EQ(page.regionCode(), QStringLiteral("CN"));
     page.onRegionChanged(page.region());

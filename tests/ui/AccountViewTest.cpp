@@ -74,7 +74,7 @@ TEST_F(AccountView, TypedTextSurvivesModeChangesAndPolicyLinks) {
         opened << url;
         return true;
     });
-    ServiceRegistry::find<Navigator>()->push(QStringLiteral("LoginPageNew"));
+    ServiceRegistry::find<Navigator>()->push(QStringLiteral("LoginPage"));
     ASSERT_TRUE(waitUntil([this] { return item("loginPage") != nullptr; }));
     ASSERT_TRUE(stackSettled());
     EXPECT_FALSE(shows("loginCode"));
@@ -95,7 +95,7 @@ TEST_F(AccountView, TypedTextSurvivesModeChangesAndPolicyLinks) {
     click(QStringLiteral("agreementCheck"));
     EXPECT_EQ(text("agreementCheck"), "check_circle");
     click(QStringLiteral("agreemPrivacy"));
-    ASSERT_TRUE(waitUntil([] { return ServiceRegistry::find<Navigator>()->pages() == QStringList{"LoginPageNew"} ; }));
+    ASSERT_TRUE(waitUntil([] { return ServiceRegistry::find<Navigator>()->pages() == QStringList{"LoginPage"} ; }));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].toString().endsWith("/PrivacyPolicyCn.html"));
     ASSERT_TRUE(stackSettled());

@@ -63,5 +63,5 @@ TEST(ChangeProxyPageView, ShowsRegionsRedrawsFiguresAndPassesTapsOn) {
     // Nobody is signed in here, so a tap on a region asks for the sign-in page.
     const QPointF centre = hk->mapToScene(QPointF(hk->width() / 2, hk->height() / 2));
     QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
-    EXPECT_TRUE(TestSupport::waitUntil([] { return ServiceRegistry::find<Navigator>()->pages().contains("LoginPageNew"); }));
+    EXPECT_TRUE(TestSupport::waitUntil([] { return ServiceRegistry::find<Navigator>()->pages().contains("LoginPage"); }));
 }

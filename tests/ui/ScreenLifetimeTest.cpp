@@ -4,9 +4,9 @@
 #include "ConsentDialog.h"
 #include "DevicePage.h"
 #include "Dialogs.h"
-#include "FuncTionSettingPage.h"
+#include "FunctionSettingPage.h"
 #include "HelperPage.h"
-#include "LoginPageNew.h"
+#include "LoginPage.h"
 #include "MineModalDialog.h"
 #include "MineModalWidget.h"
 #include "Navigator.h"
@@ -320,9 +320,9 @@ protected:
     static const QHash<QString, Steps>& pageSteps() {
         static const QHash<QString, Steps> steps{
             {ChangeProxyPage::kPageName, {{}, &ScreenLifetime::nodePageSteps}},
-            {LoginPageNew::kPageName, {{QStringLiteral("LoginEmailView")}, &ScreenLifetime::loginPageSteps}},
+            {LoginPage::kPageName, {{QStringLiteral("LoginEmailView")}, &ScreenLifetime::loginPageSteps}},
             {DevicePage::kPageName, {{}, &ScreenLifetime::devicePageSteps}},
-            {FuncTionSettingPage::kPageName,
+            {FunctionSettingPage::kPageName,
              {{QStringLiteral("RegionModalView"), QStringLiteral("RegionModalContent")}, &ScreenLifetime::settingPageSteps}},
             {HelperPage::kPageName, {{QStringLiteral("HelpTipDialogView")}, &ScreenLifetime::helpPageSteps}},
             {AgreementPage::kPageName, {{}, nullptr, &ScreenLifetime::agreementPages}},

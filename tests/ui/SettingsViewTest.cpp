@@ -22,7 +22,7 @@ namespace {
 class SettingsView : public SignedInRootViewFixture {
 protected:
     void openSettings() {
-        ServiceRegistry::find<Navigator>()->push(QStringLiteral("FuncTionSettingPage"));
+        ServiceRegistry::find<Navigator>()->push(QStringLiteral("FunctionSettingPage"));
         ASSERT_TRUE(waitUntil([this] { return item("settingPage") != nullptr; }));
         ASSERT_TRUE(stackSettled());
     }

@@ -1,5 +1,5 @@
 #include "BaseResponse.h"
-#include "CrytoUtils.h"
+#include "CryptoUtils.h"
 #include "DateUtils.h"
 #include "Device.h"
 #include "LoginInfo.h"
@@ -181,8 +181,8 @@ TEST_F(TokyoTime, ParseApiTimeShowsLocalTime) {
     EXPECT_EQ(changeLocalTime(QDateTime(QDate(2024, 3, 1), QTime(1, 2, 3), Qt::UTC)), QStringLiteral("2024-03-01 10:02:03"));
 }
 
-TEST(CrytoUtilsTest, Md5IsLowercaseHexOfUtf8) {
-    EXPECT_EQ(CrytoUtils::generateMd5(QString()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
-    EXPECT_EQ(CrytoUtils::generateMd5(QStringLiteral("password")), QStringLiteral("5f4dcc3b5aa765d61d8327deb882cf99"));
-    EXPECT_EQ(CrytoUtils::generateMd5(QStringLiteral("密码123")), QStringLiteral("d18902dd4cc8df459a9e769dc749888d"));
+TEST(CryptoUtilsTest, Md5IsLowercaseHexOfUtf8) {
+    EXPECT_EQ(CryptoUtils::generateMd5(QString()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+    EXPECT_EQ(CryptoUtils::generateMd5(QStringLiteral("password")), QStringLiteral("5f4dcc3b5aa765d61d8327deb882cf99"));
+    EXPECT_EQ(CryptoUtils::generateMd5(QStringLiteral("密码123")), QStringLiteral("d18902dd4cc8df459a9e769dc749888d"));
 }

@@ -1,5 +1,5 @@
 #include "AppSettings.h"
-#include "CrytoUtils.h"
+#include "CryptoUtils.h"
 #include "JsonText.h"
 #include "ProxyNodeController.h"
 #include "TestCipher.h"
@@ -22,14 +22,14 @@ QString normalised(const QByteArray& plain) {
 
 TEST(ConfigCrypto, DecryptsWithTheConfiguredKey) {
     const QByteArray plain = QByteArray("{\"name\":\"日本\"}");
-    EXPECT_EQ(CrytoUtils::decryptAES(QString::fromLatin1(encrypt(plain, key(), kIv).toBase64()),
+    EXPECT_EQ(CryptoUtils::decryptAES(QString::fromLatin1(encrypt(plain, key(), kIv).toBase64()),
                                      QString::fromLatin1(kIv.toBase64())),
               QString::fromUtf8(plain));
 }
 
 TEST(ConfigCrypto, InvalidUtf8DoesNotFailDecryption) {
     const QByteArray plain = QByteArray("{\"a\":\"x\xff\xfey\"}");
-    const QString text = CrytoUtils::decryptAES(QString::fromLatin1(encrypt(plain, key(), kIv).toBase64()),
+    const QString text = CryptoUtils::decryptAES(QString::fromLatin1(encrypt(plain, key(), kIv).toBase64()),
                                                 QString::fromLatin1(kIv.toBase64()));
     EXPECT_TRUE(text.contains(QChar(0xFFFD)));
     // and the document is still usable: the replacement character is ordinary JSON text
@@ -61,7 +61,7 @@ class ConfigCryptoBadInput : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(ConfigCryptoBadInput, Raises) {
     const BadInput& c = GetParam();
-    EXPECT_THROW(CrytoUtils::decryptAESBytes(c.encrypted, c.iv, key()), CrytoUtils::DecryptError);
+    EXPECT_THROW(CryptoUtils::decryptAESBytes(c.encrypted, c.iv, key()), CryptoUtils::DecryptError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigCryptoBadInput, ::testing::ValuesIn(badInputs()),
@@ -91,9 +91,9 @@ TEST(ConfigCrypto, Base64IsStrict) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.valid)
-            EXPECT_EQ(CrytoUtils::decryptAESBytes(c.encrypted, c.iv, key()), plain);
+            EXPECT_EQ(CryptoUtils::decryptAESBytes(c.encrypted, c.iv, key()), plain);
         else
-            EXPECT_THROW(CrytoUtils::decryptAESBytes(c.encrypted, c.iv, key()), CrytoUtils::DecryptError);
+            EXPECT_THROW(CryptoUtils::decryptAESBytes(c.encrypted, c.iv, key()), CryptoUtils::DecryptError);
     }
 }
 

@@ -148,7 +148,7 @@ TEST_F(HomeWatchers, WelcomeShowsOnceAndTheRequestAlwaysResets) {
 
     WelcomeNotificationDialog dialog;
     QSignalSpy dismissed(&dialog, &WelcomeNotificationDialog::dismissRequested);
-    dialog._closeDialog();
+    dialog.handlerStart();
     EXPECT_EQ(dismissed.count(), 1);
     EXPECT_TRUE(SpUtil::getData<bool>(QStringLiteral("welcome_dialog_shown"), false));
     ServiceRegistry::find<Dialogs>()->close(ServiceRegistry::find<Dialogs>()->lastId());
@@ -163,13 +163,13 @@ TEST_F(HomeWatchers, DownloadClosesTheWelcomeUnlessTheRequestFails) {
     QSignalSpy dismissed(&dialog, &WelcomeNotificationDialog::dismissRequested);
 
     Dialogs::setUrlOpener([](const QUrl&) -> bool { throw std::runtime_error("no browser"); });
-    dialog._goToDownload();
+    dialog.handlerDownload();
     EXPECT_EQ(dismissed.count(), 0);
     EXPECT_FALSE(SpUtil::getData<bool>(QStringLiteral("welcome_dialog_shown"), false));
 
     // A browser that refuses without raising still counts as answered.
     Dialogs::setUrlOpener([](const QUrl&) { return false; });
-    dialog._goToDownload();
+    dialog.handlerDownload();
     EXPECT_EQ(dismissed.count(), 1);
     EXPECT_TRUE(SpUtil::getData<bool>(QStringLiteral("welcome_dialog_shown"), false));
 }
@@ -186,9 +186,9 @@ TEST_F(HomeWatchers, ANoticeActsOnceHoweverOftenItsButtonsArePressed) {
 
     WelcomeNotificationDialog welcome;
     QSignalSpy dismissed(&welcome, &WelcomeNotificationDialog::dismissRequested);
-    welcome._goToDownload();
-    welcome._goToDownload();
-    welcome._closeDialog();
+    welcome.handlerDownload();
+    welcome.handlerDownload();
+    welcome.handlerStart();
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(dismissed.count(), 1);
 }

@@ -83,7 +83,7 @@ TEST(ProxyDigestSteps, WalkEndsAtFirstSelectEvenWithoutList) {
     const QString config = QStringLiteral(R"({"outbounds":[{"type":"selector","tag":"select"},)"
                                           R"({"type":"urltest","tag":"JP-auto","outbounds":["JP-01"]},)"
                                           R"({"type":"selector","tag":"select","outbounds":["HK-auto"]}]})");
-    const QList<Json> values = ProxyNodeController::_extractSelectOutbounds(config);
+    const QList<Json> values = ProxyNodeController::extractSelectOutbounds(config);
     ASSERT_EQ(values.size(), 1);
     EXPECT_EQ(values[0], "JP-01");
 }
@@ -99,7 +99,7 @@ TEST(ProxyDigestSteps, ACachedTextNestedTooDeepGivesTheFallbackRegions) {
 
 TEST(ProxyDigestSteps, FilterKeepsTagsUnchanged) {
     const QList<Json> values = {Json("US-auto"), Json(""), Json("ALL-auto"), Json("hk-01"), Json("x")};
-    EXPECT_EQ(ProxyNodeController::_filterRegionOutbounds(values), (QStringList{"US-auto", "hk-01"}));
+    EXPECT_EQ(ProxyNodeController::filterRegionOutbounds(values), (QStringList{"US-auto", "hk-01"}));
 }
 
 TEST(RegionTablesData, TablesHoldTheirEntries) {

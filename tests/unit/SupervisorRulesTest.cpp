@@ -108,7 +108,7 @@ TEST(LocateCore, NamesEachFolderOnceInSearchOrder) {
 
 TEST(StartupLogTimestamp, MillisecondsAndMicrosecondsOnlyWhenNotZero) {
     const qint64 millis = QDateTime(QDate(2024, 5, 1), QTime(9, 30, 15, 123)).toMSecsSinceEpoch();
-    EXPECT_EQ(SingBoxServicePc::_timestamp(millis * 1000).toStdString(), "2024-05-01T09:30:15.123");
-    EXPECT_EQ(SingBoxServicePc::_timestamp(millis * 1000 + 456).toStdString(), "2024-05-01T09:30:15.123456");
-    EXPECT_EQ(SingBoxServicePc::_timestamp(millis * 1000 + 7).toStdString(), "2024-05-01T09:30:15.123007");
+    EXPECT_EQ(SingBoxServicePc::startupLogTime(millis * 1000).toStdString(), "2024-05-01T09:30:15.123");
+    EXPECT_EQ(SingBoxServicePc::startupLogTime(millis * 1000 + 456).toStdString(), "2024-05-01T09:30:15.123456");
+    EXPECT_EQ(SingBoxServicePc::startupLogTime(millis * 1000 + 7).toStdString(), "2024-05-01T09:30:15.123007");
 }

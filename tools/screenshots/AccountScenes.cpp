@@ -6,7 +6,7 @@
 #include "DevicePage.h"
 #include "Dialogs.h"
 #include "Json.h"
-#include "LoginPageNew.h"
+#include "LoginPage.h"
 #include "MineModalDialog.h"
 #include "Navigator.h"
 #include "Prompt.h"
@@ -39,10 +39,10 @@ QCoro::Task<> closePage(AppWindow*) {
 
 Step openLogin(QString mode, bool ask) {
     return [mode, ask](AppWindow* window) -> QCoro::Task<> {
-        ServiceRegistry::find<Navigator>()->push(LoginPageNew::kPageName);
+        ServiceRegistry::find<Navigator>()->push(LoginPage::kPageName);
         co_await pause(1700); // the page's entrance takes 1.5 s
         QQuickItem* view = QuickItems::find(window->window()->contentItem(), QStringLiteral("loginPage"));
-        auto* page = view ? view->findChild<LoginPageNew*>() : nullptr;
+        auto* page = view ? view->findChild<LoginPage*>() : nullptr;
         if (!page) co_return;
         page->setMode(mode);
         page->form()->setEmail(QStringLiteral("reader@example.com"));
@@ -114,10 +114,10 @@ QCoro::Task<> askConsent(AppWindow*) {
 std::vector<Scene> accountScenes() {
     return {
         {QStringLiteral("consent"), askConsent, closeDialog, ConsentDialog::kKind},
-        {QStringLiteral("login-signin"), openLogin(QStringLiteral("0"), false), afterLogin(false), LoginPageNew::kPageName},
-        {QStringLiteral("login-register"), openLogin(QStringLiteral("1"), false), afterLogin(false), LoginPageNew::kPageName},
-        {QStringLiteral("login-reset"), openLogin(QStringLiteral("2"), false), afterLogin(false), LoginPageNew::kPageName},
-        {QStringLiteral("login-agree-prompt"), openLogin(QStringLiteral("0"), true), afterLogin(true), LoginPageNew::kPageName},
+        {QStringLiteral("login-signin"), openLogin(QStringLiteral("0"), false), afterLogin(false), LoginPage::kPageName},
+        {QStringLiteral("login-register"), openLogin(QStringLiteral("1"), false), afterLogin(false), LoginPage::kPageName},
+        {QStringLiteral("login-reset"), openLogin(QStringLiteral("2"), false), afterLogin(false), LoginPage::kPageName},
+        {QStringLiteral("login-agree-prompt"), openLogin(QStringLiteral("0"), true), afterLogin(true), LoginPage::kPageName},
         {QStringLiteral("bind"), openPage(BindPage::kPageName, 1700), closePage, BindPage::kPageName},
         {QStringLiteral("account-menu"), openMenu, closeMenu},
         {QStringLiteral("sign-out-prompt"), askSignOut, closeDialog, DialogKind::Prompt},

@@ -67,9 +67,9 @@ std::vector<Scene> infoScenes() {
     return {
         {QStringLiteral("help"), help(false), closePage, HelperPage::kPageName},
         {QStringLiteral("help-end"), help(true), closePage, HelperPage::kPageName},
-        {QStringLiteral("help-tip-connection"), tip(&HelperPage::_showConnectionHelp), closeTip, DialogKind::HelpTip},
-        {QStringLiteral("help-tip-speed"), tip(&HelperPage::_showSpeedHelp), closeTip, DialogKind::HelpTip},
-        {QStringLiteral("help-tip-account"), tip(&HelperPage::_showAccountHelp), closeTip, DialogKind::HelpTip},
+        {QStringLiteral("help-tip-connection"), tip(&HelperPage::showConnectionHelp), closeTip, DialogKind::HelpTip},
+        {QStringLiteral("help-tip-speed"), tip(&HelperPage::showSpeedHelp), closeTip, DialogKind::HelpTip},
+        {QStringLiteral("help-tip-account"), tip(&HelperPage::showAccountHelp), closeTip, DialogKind::HelpTip},
         {QStringLiteral("about"), openAbout, closePage, AboutPage::kPageName},
     };
 }

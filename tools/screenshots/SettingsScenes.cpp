@@ -2,7 +2,7 @@
 
 #include "AppWindow.h"
 #include "Dialogs.h"
-#include "FuncTionSettingPage.h"
+#include "FunctionSettingPage.h"
 #include "LogPage.h"
 #include "Navigator.h"
 #include "QuickItems.h"
@@ -30,7 +30,7 @@ T* viewState(AppWindow* window, const QString& view) {
 }
 
 QCoro::Task<> openSettings(AppWindow*) {
-    ServiceRegistry::find<Navigator>()->push(FuncTionSettingPage::kPageName);
+    ServiceRegistry::find<Navigator>()->push(FunctionSettingPage::kPageName);
     co_await pause(700);
 }
 
@@ -58,7 +58,7 @@ QCoro::Task<> closeThemeMenu(AppWindow* window) {
 
 QCoro::Task<> openRegionPicker(AppWindow* window) {
     co_await openSettings(window);
-    if (auto* page = viewState<FuncTionSettingPage>(window, QStringLiteral("settingPage"))) page->handlerChooseRegion();
+    if (auto* page = viewState<FunctionSettingPage>(window, QStringLiteral("settingPage"))) page->handlerChooseRegion();
     co_await pause(900);
 }
 
@@ -98,8 +98,8 @@ Step openLogs(bool copied) {
 
 std::vector<Scene> settingsScenes() {
     return {
-        {QStringLiteral("settings"), openSettings, closePage, FuncTionSettingPage::kPageName},
-        {QStringLiteral("settings-theme-menu"), openThemeMenu, closeThemeMenu, FuncTionSettingPage::kPageName},
+        {QStringLiteral("settings"), openSettings, closePage, FunctionSettingPage::kPageName},
+        {QStringLiteral("settings-theme-menu"), openThemeMenu, closeThemeMenu, FunctionSettingPage::kPageName},
         {QStringLiteral("region-picker"), openRegionPicker, closeRegionPicker, RegionModal::kKind},
         {QStringLiteral("logs"), openLogs(false), closePage, LogPage::kPageName},
         {QStringLiteral("logs-copied"), openLogs(true), closePage, LogPage::kPageName},

@@ -4,7 +4,7 @@ const QString AboutPage::kPageName = QStringLiteral("AboutPage");
 
 AboutPage::AboutPage(QObject* parent) : QObject(parent) {}
 
-void AboutPage::_loadPackageInfo() {
+void AboutPage::loadPackageInfo() {
     m_package = AppSettings::packageInfo();
     Q_EMIT packageInfoChanged();
 }

@@ -21,8 +21,8 @@ public:
     explicit AboutPage(QObject* parent = nullptr);
 
     void classBegin() override {}
-    void componentComplete() override { _loadPackageInfo(); }
-    void _loadPackageInfo();
+    void componentComplete() override { loadPackageInfo(); }
+    void loadPackageInfo();
 
     // "v" + version + "." + build number; v1.0.3.12 until the program has said what it is.
     QString versionText() const;

@@ -15,8 +15,8 @@ QString CustomerService::nickname(const UserInfo& info) {
     return QStringLiteral("Quillnet");
 }
 
-CrispConfig CustomerService::chatConfig(const UserInfo& info) {
-    CrispConfig config;
+ChatConfig CustomerService::chatConfig(const UserInfo& info) {
+    ChatConfig config;
     config.websiteId = AppSettings::crispWebsiteId();
     config.sessionSegment = QStringLiteral("Quillnet");
     config.enableNotifications = true;
@@ -24,7 +24,7 @@ CrispConfig CustomerService::chatConfig(const UserInfo& info) {
     return config;
 }
 
-QUrl CustomerService::webChatUrl(const CrispConfig& config) {
+QUrl CustomerService::webChatUrl(const ChatConfig& config) {
     QUrl url(kWebChat);
     QUrlQuery query;
     // QUrlQuery takes a value as already encoded: a "%41" in a display id would arrive as "A",
@@ -40,17 +40,17 @@ QUrl CustomerService::webChatUrl(const CrispConfig& config) {
     return url;
 }
 
-QCoro::Task<> CustomerService::showCrips() {
+QCoro::Task<> CustomerService::openChat() {
     try {
         UserController* user = ServiceRegistry::find<UserController>();
         co_await user->getUserInfo();
-        co_await handlerCrisp(chatConfig(user->userInfo()));
+        co_await openChat(chatConfig(user->userInfo()));
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("support chat: ") + Log::describe(e));
     }
 }
 
-QCoro::Task<> CustomerService::handlerCrisp(CrispConfig config) {
+QCoro::Task<> CustomerService::openChat(ChatConfig config) {
     // The website is not waited for; its refusal only goes to the log.
     Dialogs::openExternalUrlOrLog(QUrl(AppSettings::website()), QStringLiteral("support chat"));
     if (config.websiteId.isEmpty()) throw std::runtime_error("no chat website identifier is set");

@@ -8,7 +8,7 @@
 #include <QCoroTask>
 
 // What the support chat is opened with.
-struct CrispConfig {
+struct ChatConfig {
     QString websiteId;
     QString tokenId;        // none: every chat starts as a visitor
     QString sessionSegment;
@@ -24,12 +24,12 @@ public:
 
     // Reads the user (from the backend only when nothing is held), then opens the chat. A
     // failure ends it with a line in the developer log and nothing shown.
-    static QCoro::Task<> showCrips();
+    static QCoro::Task<> openChat();
     // Opens the product website, then the chat.
-    static QCoro::Task<> handlerCrisp(CrispConfig config);
+    static QCoro::Task<> openChat(ChatConfig config);
 
     // "Quillnet-" + display id for a known user, "Quillnet" for nobody.
     static QString nickname(const UserInfo& info);
-    static CrispConfig chatConfig(const UserInfo& info);
-    static QUrl webChatUrl(const CrispConfig& config);
+    static ChatConfig chatConfig(const UserInfo& info);
+    static QUrl webChatUrl(const ChatConfig& config);
 };

@@ -3,7 +3,7 @@
 #include "CoreService.h"
 #include "Events.h"
 #include "GlobalService.h"
-#include "LoginPageNew.h"
+#include "LoginPage.h"
 #include "Navigator.h"
 #include "Overlay.h"
 #include "Prompt.h"
@@ -69,7 +69,7 @@ void HeaderView::handlerButton() {
     if (emailSession())
         signOut();
     else
-        ServiceRegistry::find<Navigator>()->push(LoginPageNew::kPageName);
+        ServiceRegistry::find<Navigator>()->push(LoginPage::kPageName);
 }
 
 QCoro::Task<> HeaderView::signOut() {

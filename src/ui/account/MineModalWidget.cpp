@@ -5,7 +5,7 @@
 #include "BindPage.h"
 #include "CustomerService.h"
 #include "Dialogs.h"
-#include "FuncTionSettingPage.h"
+#include "FunctionSettingPage.h"
 #include "HelperPage.h"
 #include "Logger.h"
 #include "MineModalDialog.h"
@@ -26,7 +26,7 @@ namespace {
 // actions.
 const QHash<QString, QString>& entryPages() {
     static const QHash<QString, QString> pages{{QStringLiteral("bind"), BindPage::kPageName},
-                                               {QStringLiteral("setting"), FuncTionSettingPage::kPageName},
+                                               {QStringLiteral("setting"), FunctionSettingPage::kPageName},
                                                {QStringLiteral("help"), HelperPage::kPageName},
                                                {QStringLiteral("about"), AboutPage::kPageName}};
     return pages;
@@ -41,7 +41,7 @@ void MineModalWidget::openEntry(const QString& entry) {
     // Support leaves the menu; every other entry opens on top of it.
     if (entry == QLatin1String("customer")) {
         Q_EMIT ServiceRegistry::find<MineModalDialog>()->dismissRequested();
-        CustomerService::showCrips();
+        CustomerService::openChat();
         return;
     }
     if (entry == QLatin1String("share")) {

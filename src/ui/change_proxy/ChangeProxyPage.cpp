@@ -7,7 +7,7 @@
 #include "CoreSwitchQueue.h"
 #include "GlobalService.h"
 #include "Logger.h"
-#include "LoginPageNew.h"
+#include "LoginPage.h"
 #include "Navigator.h"
 #include "Overlay.h"
 #include "ProxyNodeController.h"
@@ -117,7 +117,7 @@ QCoro::Task<> ChangeProxyPage::loadData(bool testAndSwitch) {
 QCoro::Task<> ChangeProxyPage::changeProxy(QString title, QString tag) {
     Log::debug(QStringLiteral("changeProxy: ") + tag);
     if (!signedIn()) {
-        ServiceRegistry::find<Navigator>()->push(LoginPageNew::kPageName);
+        ServiceRegistry::find<Navigator>()->push(LoginPage::kPageName);
         co_return;
     }
     ServiceRegistry::find<Overlay>()->showLoading();

@@ -19,13 +19,13 @@ int showHasNewVersion() { return ServiceRegistry::find<Dialogs>()->open(DialogKi
 
 int WelcomeNotificationDialog::show() { return ServiceRegistry::find<Dialogs>()->open(DialogKind::Welcome); }
 
-void WelcomeNotificationDialog::_closeDialog() {
+void WelcomeNotificationDialog::handlerStart() {
     if (std::exchange(m_closing, true)) return;
     SpUtil::setDataNow(QStringLiteral("welcome_dialog_shown"), true);
     Q_EMIT dismissRequested();
 }
 
-void WelcomeNotificationDialog::_goToDownload() {
+void WelcomeNotificationDialog::handlerDownload() {
     if (m_closing || m_opening) return;
     goToDownload();
 }
@@ -44,7 +44,7 @@ QCoro::Task<> WelcomeNotificationDialog::goToDownload() {
     }
     if (self) {
         m_opening = false;
-        if (answered) _closeDialog();
+        if (answered) handlerStart();
     }
 }
 

@@ -31,10 +31,10 @@ public:
     static int show();
 
     // "开始体验": remember the notice was seen, then let the view play its exit.
-    Q_INVOKABLE void _closeDialog();
+    Q_INVOKABLE void handlerStart();
     // "前往下载": open the download page; the dialog closes once the browser request returned,
     // and stays open when the request itself failed.
-    Q_INVOKABLE void _goToDownload();
+    Q_INVOKABLE void handlerDownload();
 
 Q_SIGNALS:
     void dismissRequested();

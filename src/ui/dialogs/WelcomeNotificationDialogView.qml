@@ -168,7 +168,7 @@ NotificationFrame {
                     icon: "download"
                     filled: false
                     accent: frame.accent
-                    onClicked: logic._goToDownload()
+                    onClicked: logic.handlerDownload()
                 }
                 DialogButton {
                     objectName: "welcomeStart"
@@ -176,7 +176,7 @@ NotificationFrame {
                     text: "开始体验"
                     icon: "play_arrow"
                     accent: frame.accent
-                    onClicked: logic._closeDialog()
+                    onClicked: logic.handlerStart()
                 }
             }
         }

@@ -18,15 +18,15 @@ const QString HelperPage::kPageName = QStringLiteral("HelperPage");
 HelperPage::HelperPage(QObject* parent) : QObject(parent) {}
 
 void HelperPage::componentComplete() {
-    _loadConfig();
-    _loadPackageInfo();
+    loadConfig();
+    loadPackageInfo();
 }
 
-QCoro::Task<> HelperPage::_loadConfig() {
+QCoro::Task<> HelperPage::loadConfig() {
     QPointer self(this);
     bool hide = true;
     try {
-        hide = co_await ServerConfig::hasIsHideSoloViewFromServerConfig();
+        hide = co_await ServerConfig::hideDownloadSections();
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("help: server flags unreadable, download cards stay hidden: ") + Log::describe(e));
     }
@@ -35,7 +35,7 @@ QCoro::Task<> HelperPage::_loadConfig() {
     Q_EMIT showExtraCardsChanged();
 }
 
-void HelperPage::_loadPackageInfo() {
+void HelperPage::loadPackageInfo() {
     m_package = AppSettings::packageInfo();
     Q_EMIT packageInfoChanged();
 }
@@ -82,12 +82,12 @@ QCoro::Task<> HelperPage::_jump(QUrl url, Jump jump) {
     showToast(jump.copied, Overlay::Info);
 }
 
-void HelperPage::_downloadOfflineVersion() {
+void HelperPage::downloadOfflineVersion() {
     _openOrCopy({AppSettings::downloadUrl(), QStringLiteral("正在跳转到下载页面"), QStringLiteral("下载链接已复制到剪贴板"),
                  QStringLiteral("无法打开下载页面")});
 }
 
-void HelperPage::_downloadMoreClients() {
+void HelperPage::downloadMoreClients() {
     _openOrCopy({AppSettings::website(), QStringLiteral("正在跳转到官网"), QStringLiteral("官网链接已复制到剪贴板"),
                  QStringLiteral("无法打开官网")});
 }
@@ -96,15 +96,15 @@ void HelperPage::_showTip(const QString& title, const QString& text) {
     ServiceRegistry::find<Dialogs>()->open(DialogKind::HelpTip, {{QStringLiteral("title"), title}, {QStringLiteral("message"), text}});
 }
 
-void HelperPage::_showConnectionHelp() {
+void HelperPage::showConnectionHelp() {
     _showTip(QStringLiteral("连接问题解决方案"), QStringLiteral("1. 检查网络连接\n2. 尝试切换服务器节点\n3. 重启应用\n4. 检查防火墙设置"));
 }
 
-void HelperPage::_showSpeedHelp() {
+void HelperPage::showSpeedHelp() {
     _showTip(QStringLiteral("速度优化建议"),
              QStringLiteral("1. 选择距离较近的服务器\n2. 使用有线网络连接\n3. 关闭不必要的后台应用\n4. 检查本地网络速度"));
 }
 
-void HelperPage::_showAccountHelp() {
+void HelperPage::showAccountHelp() {
     _showTip(QStringLiteral("账户设置帮助"), QStringLiteral("1. 在设置页面管理账户信息\n2. 可以修改密码和邮箱\n3. 管理设备授权"));
 }

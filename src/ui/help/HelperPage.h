@@ -37,19 +37,19 @@ public:
     void componentComplete() override;
 
     // Asks the server whether the download cards may show; they stay absent when it fails.
-    QCoro::Task<> _loadConfig();
-    void _loadPackageInfo();
+    QCoro::Task<> loadConfig();
+    void loadPackageInfo();
 
     // Each either hands the address to the system (mail program, browser) or, when nothing
     // takes it, puts it on the clipboard; a toast says which happened once the system answered.
     // One at a time: a press while one waits for its answer does nothing.
     Q_INVOKABLE void sendEmail();
-    Q_INVOKABLE void _downloadMoreClients();
-    Q_INVOKABLE void _downloadOfflineVersion();
+    Q_INVOKABLE void downloadMoreClients();
+    Q_INVOKABLE void downloadOfflineVersion();
 
-    Q_INVOKABLE void _showConnectionHelp();
-    Q_INVOKABLE void _showSpeedHelp();
-    Q_INVOKABLE void _showAccountHelp();
+    Q_INVOKABLE void showConnectionHelp();
+    Q_INVOKABLE void showSpeedHelp();
+    Q_INVOKABLE void showAccountHelp();
 
     // The mail to support, its subject and body naming the client's version.
     static QUrl supportMail(const QString& address, const QString& version);

@@ -298,7 +298,7 @@ Rectangle {
                 WideButton {
                     objectName: "helpOfflineButton"
                     text: "下载macOS离线版本"
-                    onClicked: page._downloadOfflineVersion()
+                    onClicked: page.downloadOfflineVersion()
                 }
             }
 
@@ -311,7 +311,7 @@ Rectangle {
                 WideButton {
                     objectName: "helpMoreClientsButton"
                     text: "访问官网下载"
-                    onClicked: page._downloadMoreClients()
+                    onClicked: page.downloadMoreClients()
                 }
             }
 
@@ -325,7 +325,7 @@ Rectangle {
                     title: "连接问题"
                     subtitle: "无法连接或连接不稳定"
                     tint: Colors.errorColor
-                    onClicked: page._showConnectionHelp()
+                    onClicked: page.showConnectionHelp()
                 }
                 ProblemRow {
                     objectName: "helpSpeed"
@@ -333,7 +333,7 @@ Rectangle {
                     title: "速度优化"
                     subtitle: "提升连接速度和稳定性"
                     tint: Colors.successColor
-                    onClicked: page._showSpeedHelp()
+                    onClicked: page.showSpeedHelp()
                 }
                 ProblemRow {
                     objectName: "helpAccount"
@@ -341,7 +341,7 @@ Rectangle {
                     title: "账户设置"
                     subtitle: "管理您的账户信息"
                     tint: Colors.priColor
-                    onClicked: page._showAccountHelp()
+                    onClicked: page.showAccountHelp()
                 }
             }
 

@@ -7,7 +7,7 @@
 #include "CoreService.h"
 #include "GlobalService.h"
 #include "Logger.h"
-#include "LoginPageNew.h"
+#include "LoginPage.h"
 #include "Navigator.h"
 #include "Overlay.h"
 #include "ServiceRegistry.h"
@@ -95,7 +95,7 @@ void ConnectionBtn::press() { handlerConnect(); }
 QCoro::Task<> ConnectionBtn::handlerConnect() {
     if (!m_user || !m_user->isLogin()) {
         showToast(QStringLiteral("请先登录"));
-        ServiceRegistry::find<Navigator>()->push(LoginPageNew::kPageName);
+        ServiceRegistry::find<Navigator>()->push(LoginPage::kPageName);
         co_return;
     }
     const QString s = status();

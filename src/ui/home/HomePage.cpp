@@ -86,7 +86,7 @@ QCoro::Task<> HomePage::initDaemon() {
 
 QCoro::Task<> HomePage::_refreshServerFlags(QPointer<HomePage> self) {
     try {
-        co_await ServerConfig::hasIsHideSoloViewFromServerConfig();
+        co_await ServerConfig::hideDownloadSections();
         if (self) self->m_node.reload();
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("home: server flag check failed: ") + Log::describe(e));
@@ -116,7 +116,7 @@ void HomePage::initListener() {
     });
     connect(notif, &AppNotificationController::showWelcomeChanged, this, [this, notif] {
         if (!notif->showWelcome()) return;
-        _checkAndShowWelcomeDialog();
+        checkAndShowWelcomeDialog();
         notif->setShowWelcome(false);
     });
     connect(notif, &AppNotificationController::maintenanceMessageChanged, this, [notif] {
@@ -127,7 +127,7 @@ void HomePage::initListener() {
     });
 }
 
-void HomePage::_checkAndShowWelcomeDialog() {
+void HomePage::checkAndShowWelcomeDialog() {
     if (SpUtil::getData<bool>(QStringLiteral("welcome_dialog_shown"), false)) return;
     WelcomeNotificationDialog::show();
 }

@@ -39,7 +39,7 @@ public:
     QCoro::Task<> initDaemon();
     void initListener();
 
-    void _checkAndShowWelcomeDialog();
+    void checkAndShowWelcomeDialog();
     void showForceOfflineDialog(const QString& message);
 
     // The account button.

@@ -59,7 +59,7 @@ LogPage::LogPage(QObject* parent) : QObject(parent) {
     connect(&m_noticeTimer, &QTimer::timeout, this, &LogPage::noticeShownChanged);
 }
 
-void LogPage::_startListening() {
+void LogPage::startListening() {
     CoreService* core = ServiceRegistry::has<GlobalService>() ? ServiceRegistry::find<GlobalService>()->coreService() : nullptr;
     if (!core) {
         Log::info(QStringLiteral("log viewer: no core supervisor to listen to"));

@@ -53,10 +53,10 @@ public:
     explicit LogPage(QObject* parent = nullptr);
 
     void classBegin() override {}
-    void componentComplete() override { _startListening(); }
+    void componentComplete() override { startListening(); }
 
     // Subscribes to the supervisor's output; without a supervisor the page stays empty.
-    void _startListening();
+    void startListening();
     void append(const QStringList& batch);
 
     Q_INVOKABLE void handlerAutoScroll();

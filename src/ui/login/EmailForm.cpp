@@ -1,6 +1,6 @@
 #include "EmailForm.h"
 
-#include "CrytoUtils.h"
+#include "CryptoUtils.h"
 #include "EmailPattern.h"
 #include "Logger.h"
 #include "Overlay.h"
@@ -44,7 +44,7 @@ QString EmailForm::registrationProblem() const {
 
 Json EmailForm::accountBody() const {
     return Json{{"account", m_email.toStdString()},
-                {"account_key", CrytoUtils::generateMd5(m_password).toStdString()},
+                {"account_key", CryptoUtils::generateMd5(m_password).toStdString()},
                 {"account_type", "email"},
                 {"code", m_code.toStdString()}};
 }

@@ -1,10 +1,10 @@
 #include "LoginEmailView.h"
 
-#include "CrytoUtils.h"
+#include "CryptoUtils.h"
 #include "EmailPattern.h"
 #include "Logger.h"
 #include "LoginInfo.h"
-#include "LoginPageNew.h"
+#include "LoginPage.h"
 #include "Overlay.h"
 #include "Prompt.h"
 #include "ReplyText.h"
@@ -24,7 +24,7 @@ std::optional<LoginInfo> signedInRecord(const Json& data) {
 }
 } // namespace
 
-LoginEmailView::LoginEmailView(LoginPageNew* page) : EmailForm(page), m_page(page) {}
+LoginEmailView::LoginEmailView(LoginPage* page) : EmailForm(page), m_page(page) {}
 
 void LoginEmailView::handlerMainButton() {
     if (m_page->mode() == QLatin1String("0"))
@@ -68,7 +68,7 @@ QCoro::Task<> LoginEmailView::login(QString email, QString password) {
 
 QCoro::Task<> LoginEmailView::signIn(QPointer<LoginEmailView> form, QString email, QString password) {
     const Json body{{"account", email.toStdString()},
-                    {"account_key", CrytoUtils::generateMd5(password).toStdString()},
+                    {"account_key", CryptoUtils::generateMd5(password).toStdString()},
                     {"account_type", "email"}}; // not a braced list across the wait
     QCoro::Task<std::optional<BaseResponse>> sending = underOverlay(UserRequest::login(body));
     const std::optional<BaseResponse> reply = co_await std::move(sending);

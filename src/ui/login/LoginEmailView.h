@@ -7,7 +7,7 @@
 
 #include <QCoroTask>
 
-class LoginPageNew;
+class LoginPage;
 
 // The sign-in page's form in its three modes: the checks of each mode in their order with
 // their toasts, the code request, sign-in, registration and reset. A request whose page is
@@ -16,9 +16,9 @@ class LoginPageNew;
 class LoginEmailView : public EmailForm {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("part of LoginPageNew")
+    QML_UNCREATABLE("part of LoginPage")
 public:
-    explicit LoginEmailView(LoginPageNew* page);
+    explicit LoginEmailView(LoginPage* page);
 
     // The buttons; the work runs on without being waited for.
     Q_INVOKABLE void handlerSendCode() { sendCode(); }
@@ -37,5 +37,5 @@ private:
     // closed.
     static QCoro::Task<> signIn(QPointer<LoginEmailView> form, QString email, QString password);
 
-    LoginPageNew* m_page;
+    LoginPage* m_page;
 };

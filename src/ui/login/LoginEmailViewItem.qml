@@ -5,7 +5,7 @@ import Quillnet
 // survives a change of mode.
 Column {
     id: root
-    required property LoginPageNew page
+    required property LoginPage page
     readonly property LoginEmailView form: page.form
     readonly property bool signIn: page.mode === "0"
     spacing: 16

@@ -30,12 +30,12 @@ QCoro::Task<> ReviewService::checkAndRequestReview() {
         Log::info(QStringLiteral("用户已评分，跳过请求"));
         co_return;
     }
-    if (!co_await _shouldRequestReview()) co_return;
-    if (!co_await _isOptimalTiming()) co_return;
-    co_await _requestReviewWithFeedback();
+    if (!co_await shouldRequestReview()) co_return;
+    if (!co_await isOptimalTiming()) co_return;
+    co_await requestReviewWithFeedback();
 }
 
-QCoro::Task<bool> ReviewService::_shouldRequestReview() {
+QCoro::Task<bool> ReviewService::shouldRequestReview() {
     const int launches = storedCount(kAppLaunchCount);
     if (launches < kMinLaunches) {
         Log::info(QStringLiteral("启动次数不足，暂不请求评分: %1 < %2").arg(launches).arg(kMinLaunches));
@@ -62,9 +62,9 @@ QCoro::Task<bool> ReviewService::_shouldRequestReview() {
     co_return true;
 }
 
-QCoro::Task<bool> ReviewService::_isOptimalTiming() { co_return true; }
+QCoro::Task<bool> ReviewService::isOptimalTiming() { co_return true; }
 
-QCoro::Task<> ReviewService::_requestReviewWithFeedback() {
+QCoro::Task<> ReviewService::requestReviewWithFeedback() {
     bool failed = false;
     try {
         store(kLastReviewRequestTime, QDateTime::currentMSecsSinceEpoch());
@@ -75,10 +75,10 @@ QCoro::Task<> ReviewService::_requestReviewWithFeedback() {
         Log::warning(QStringLiteral("请求评分失败: ") + Log::describe(e));
         failed = true;
     }
-    if (failed) co_await _handleRejection();
+    if (failed) co_await handleRejection();
 }
 
-QCoro::Task<> ReviewService::_handleRejection() {
+QCoro::Task<> ReviewService::handleRejection() {
     try {
         store(kConsecutiveRejections, storedCount(kConsecutiveRejections) + 1);
         store(kLastRejectedTime, QDateTime::currentMSecsSinceEpoch());

@@ -24,11 +24,11 @@ public:
 
     static QCoro::Task<> checkAndRequestReview();
 
-    static QCoro::Task<bool> _shouldRequestReview();
+    static QCoro::Task<bool> shouldRequestReview();
     // Where a finer choice of moment would go; every moment is a good one for now.
-    static QCoro::Task<bool> _isOptimalTiming();
-    static QCoro::Task<> _requestReviewWithFeedback();
-    static QCoro::Task<> _handleRejection();
+    static QCoro::Task<bool> isOptimalTiming();
+    static QCoro::Task<> requestReviewWithFeedback();
+    static QCoro::Task<> handleRejection();
 
     // The system's rating prompt. The desktop has none: the request ends at once, doing nothing.
     static QCoro::Task<> requestReview();

@@ -12,7 +12,7 @@
 
 // The "高级设定" page: ways to the device list, the log viewer and the log folder, the server
 // region, the theme mode, and two protection switches that only record the user's choice.
-class FuncTionSettingPage : public QObject, public QQmlParserStatus {
+class FunctionSettingPage : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
@@ -22,11 +22,11 @@ class FuncTionSettingPage : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool adsProtect READ adsProtect WRITE setAdsProtect NOTIFY adsProtectChanged)
     Q_PROPERTY(QVariantList themeEntries READ themeEntries NOTIFY themeEntriesChanged)
 public:
-    static const QString kPageName; // "FuncTionSettingPage"
+    static const QString kPageName; // "FunctionSettingPage"
     static const QString kNetProtectKey; // "net_protect": 1 on, 2 off
     static const QString kAdsProtectKey; // "ads_protect": 1 on, 2 off
 
-    explicit FuncTionSettingPage(QObject* parent = nullptr);
+    explicit FunctionSettingPage(QObject* parent = nullptr);
 
     void classBegin() override {}
     void componentComplete() override { loadSelectedRegionFromCache(); }
@@ -39,10 +39,10 @@ public:
 
     Q_INVOKABLE void handlerOpenDevices();
     Q_INVOKABLE void handlerOpenLogs();
-    Q_INVOKABLE void handlerOpenLogDirectory() { _openLogDirectory(); }
+    Q_INVOKABLE void handlerOpenLogDirectory() { openLogDirectory(); }
     // The core's working folder when it exists, else the data folder, in the file manager; a
     // refusal shows the error toast. One at a time.
-    QCoro::Task<> _openLogDirectory();
+    QCoro::Task<> openLogDirectory();
     Q_INVOKABLE void handlerThemeMode(int mode);
 
     RegionModel region() const { return m_region; }

@@ -7,7 +7,7 @@ AccountPageFrame {
     backName: "loginBack"
     spacing: 28
 
-    LoginPageNew { id: loginPage }
+    LoginPage { id: loginPage }
 
     Image {
         objectName: "loginLogo"
@@ -41,7 +41,7 @@ AccountPageFrame {
                 onClicked: loginPage.toggleAgreed()
             }
         }
-        AgreemView {
+        AgreementLinks {
             anchors.verticalCenter: parent.verticalCenter
             prefix: "登录即代表同意"
         }

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 // Cryptographic helpers of the client. All functions are static.
-class CrytoUtils {
+class CryptoUtils {
 public:
     // Raised for every input that cannot be decrypted: bad Base64, an IV that is not 16 bytes,
     // a ciphertext that is not whole blocks, bad padding, or a key that is not 32 bytes.

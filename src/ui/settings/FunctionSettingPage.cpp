@@ -1,4 +1,4 @@
-#include "FuncTionSettingPage.h"
+#include "FunctionSettingPage.h"
 
 #include "CacheUtils.h"
 #include "DevicePage.h"
@@ -20,9 +20,9 @@
 
 #include <utility>
 
-const QString FuncTionSettingPage::kPageName = QStringLiteral("FuncTionSettingPage");
-const QString FuncTionSettingPage::kNetProtectKey = QStringLiteral("net_protect");
-const QString FuncTionSettingPage::kAdsProtectKey = QStringLiteral("ads_protect");
+const QString FunctionSettingPage::kPageName = QStringLiteral("FunctionSettingPage");
+const QString FunctionSettingPage::kNetProtectKey = QStringLiteral("net_protect");
+const QString FunctionSettingPage::kAdsProtectKey = QStringLiteral("ads_protect");
 
 namespace {
 constexpr int kOn = 1;
@@ -36,13 +36,13 @@ void storeSwitch(const QString& key, bool on) {
 }
 } // namespace
 
-FuncTionSettingPage::FuncTionSettingPage(QObject* parent)
+FunctionSettingPage::FunctionSettingPage(QObject* parent)
     : QObject(parent), m_netProtect(readSwitch(kNetProtectKey)), m_adsProtect(readSwitch(kAdsProtectKey)) {
     if (ServiceRegistry::has<ThemeManager>())
-        connect(ServiceRegistry::find<ThemeManager>(), &ThemeManager::themeChanged, this, &FuncTionSettingPage::themeEntriesChanged);
+        connect(ServiceRegistry::find<ThemeManager>(), &ThemeManager::themeChanged, this, &FunctionSettingPage::themeEntriesChanged);
 }
 
-void FuncTionSettingPage::loadSelectedRegionFromCache() {
+void FunctionSettingPage::loadSelectedRegionFromCache() {
     const QString stored = CacheUtils::loadSelectedRegion().toUpper();
     for (const RegionModel& model : RegionModel::all()) {
         if (model.code != stored) continue;
@@ -53,13 +53,13 @@ void FuncTionSettingPage::loadSelectedRegionFromCache() {
     Log::info(QStringLiteral("settings: stored region ") + stored + QStringLiteral(" is none of the choices"));
 }
 
-void FuncTionSettingPage::onRegionChanged(const RegionModel& region) {
+void FunctionSettingPage::onRegionChanged(const RegionModel& region) {
     m_region = region;
     Q_EMIT regionChanged();
     CacheUtils::saveSelectedRegion(region.code);
 }
 
-void FuncTionSettingPage::handlerChooseRegion() {
+void FunctionSettingPage::handlerChooseRegion() {
     QPointer self(this);
     RegionModal::show(
         [self](const RegionModel& region) {
@@ -68,11 +68,11 @@ void FuncTionSettingPage::handlerChooseRegion() {
         m_region);
 }
 
-void FuncTionSettingPage::handlerOpenDevices() { ServiceRegistry::find<Navigator>()->push(DevicePage::kPageName); }
+void FunctionSettingPage::handlerOpenDevices() { ServiceRegistry::find<Navigator>()->push(DevicePage::kPageName); }
 
-void FuncTionSettingPage::handlerOpenLogs() { ServiceRegistry::find<Navigator>()->push(LogPage::kPageName); }
+void FunctionSettingPage::handlerOpenLogs() { ServiceRegistry::find<Navigator>()->push(LogPage::kPageName); }
 
-QCoro::Task<> FuncTionSettingPage::_openLogDirectory() {
+QCoro::Task<> FunctionSettingPage::openLogDirectory() {
     if (std::exchange(m_openingFolder, true)) co_return;
     QPointer self(this);
     const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -89,23 +89,23 @@ QCoro::Task<> FuncTionSettingPage::_openLogDirectory() {
     showToast(QStringLiteral("Failed to open directory: ") + what, Overlay::Error);
 }
 
-void FuncTionSettingPage::handlerThemeMode(int mode) { ServiceRegistry::find<ThemeManager>()->setThemeMode(mode); }
+void FunctionSettingPage::handlerThemeMode(int mode) { ServiceRegistry::find<ThemeManager>()->setThemeMode(mode); }
 
-void FuncTionSettingPage::setNetProtect(bool on) {
+void FunctionSettingPage::setNetProtect(bool on) {
     if (on == m_netProtect) return;
     m_netProtect = on;
     Q_EMIT netProtectChanged();
     storeSwitch(kNetProtectKey, on);
 }
 
-void FuncTionSettingPage::setAdsProtect(bool on) {
+void FunctionSettingPage::setAdsProtect(bool on) {
     if (on == m_adsProtect) return;
     m_adsProtect = on;
     Q_EMIT adsProtectChanged();
     storeSwitch(kAdsProtectKey, on);
 }
 
-QVariantList FuncTionSettingPage::themeEntries() const {
+QVariantList FunctionSettingPage::themeEntries() const {
     const bool systemMode = ServiceRegistry::has<ThemeManager>() && ServiceRegistry::find<ThemeManager>()->themeMode() == ThemeManager::System;
     const auto entry = [](const QString& title, const QString& icon, int mode, bool highlighted) {
         return QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("icon"), icon},

@@ -9,16 +9,16 @@
 // The sign-in page: whether the terms were accepted, the form's mode ("0" sign in, "1"
 // register, "2" forgotten password) and the form itself. It opens in mode "0", not agreed,
 // every time; success goes through the session controller and closes the page.
-class LoginPageNew : public QObject {
+class LoginPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool agreed READ agreed WRITE setAgreed NOTIFY agreedChanged)
     Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(LoginEmailView* form READ form CONSTANT)
 public:
-    static const QString kPageName; // "LoginPageNew"
+    static const QString kPageName; // "LoginPage"
 
-    explicit LoginPageNew(QObject* parent = nullptr);
+    explicit LoginPage(QObject* parent = nullptr);
 
     bool agreed() const { return m_agreed; }
     void setAgreed(bool agreed);

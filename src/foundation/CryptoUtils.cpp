@@ -1,4 +1,4 @@
-#include "CrytoUtils.h"
+#include "CryptoUtils.h"
 
 #include "AppSettings.h"
 
@@ -28,7 +28,7 @@ constexpr std::array<bool, 256> base64Alphabet() {
 // input that is several times faster than QByteArray's decoder.
 QByteArray strictBase64(const QByteArray& text, const char* what) {
     static constexpr std::array<bool, 256> alphabet = base64Alphabet();
-    const auto invalid = [what] { return CrytoUtils::DecryptError(std::string(what) + " is not valid Base64"); };
+    const auto invalid = [what] { return CryptoUtils::DecryptError(std::string(what) + " is not valid Base64"); };
     const qsizetype size = text.size();
     qsizetype padding = 0;
     while (padding < 2 && padding < size && text[size - 1 - padding] == '=') ++padding;
@@ -55,7 +55,7 @@ QByteArray strictBase64(const QByteArray& text, const char* what) {
 
 } // namespace
 
-QByteArray CrytoUtils::decryptAESBytes(const QByteArray& encryptedBase64, const QByteArray& ivBase64,
+QByteArray CryptoUtils::decryptAESBytes(const QByteArray& encryptedBase64, const QByteArray& ivBase64,
                                        const QByteArray& key) {
     if (key.size() != kKeyBytes) throw DecryptError("configuration key is not 32 bytes");
     const QByteArray iv = strictBase64(ivBase64, "iv");
@@ -83,12 +83,12 @@ QByteArray CrytoUtils::decryptAESBytes(const QByteArray& encryptedBase64, const 
     return plain;
 }
 
-QString CrytoUtils::decryptAES(QString encrypted, QString iv) {
+QString CryptoUtils::decryptAES(QString encrypted, QString iv) {
     const QByteArray plain =
         decryptAESBytes(encrypted.toLatin1(), iv.toLatin1(), AppSettings::configKey().toUtf8());
     return QString::fromUtf8(plain); // lossy: malformed sequences become U+FFFD
 }
 
-QString CrytoUtils::generateMd5(const QString& text) {
+QString CryptoUtils::generateMd5(const QString& text) {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }

@@ -9,7 +9,7 @@ Rectangle {
     color: Colors.themePageBackground
     radius: 14
 
-    FuncTionSettingPage { id: page }
+    FunctionSettingPage { id: page }
 
     component Divider: Rectangle {
         x: 16
