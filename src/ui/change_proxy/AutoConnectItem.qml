@@ -11,9 +11,9 @@ Rectangle {
 
     implicitHeight: 84
     radius: 18
-    color: Colors.isDark ? "#152033" : "#FFFFFF"
+    color: Colors.nodeCardColor
     border.width: selected ? 1.5 : 1
-    border.color: selected ? Colors.priColor : (Colors.isDark ? Qt.rgba(1, 1, 1, 0.07) : Qt.rgba(0, 0, 0, 0.06))
+    border.color: selected ? Colors.priColor : Colors.nodeCardBorderColor
 
     // A soft wash of the primary colour over the selected card.
     Rectangle {
@@ -22,7 +22,7 @@ Rectangle {
         visible: root.selected
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, Colors.isDark ? 0.22 : 0.12) }
+            GradientStop { position: 0.0; color: Colors.autoSelectedGlowColor }
             GradientStop { position: 1.0; color: Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, 0.0) }
         }
     }

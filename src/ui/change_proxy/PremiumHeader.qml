@@ -35,10 +35,10 @@ Item {
         height: 40
         radius: 12
         // Opaque, so the watermark never shows through.
-        color: Colors.isDark ? "#152033" : "#FFFFFF"
+        color: Colors.nodeCardColor
         border.width: 1
         border.color: hover.containsMouse ? Colors.priColor
-                                          : (Colors.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.08))
+                                          : Colors.headerBorderColor
         Behavior on border.color { ColorAnimation { duration: 120 } }
         MaterialIcon {
             anchors.centerIn: parent
@@ -71,9 +71,9 @@ Item {
         width: line.implicitWidth + 30
         height: 32
         radius: 16
-        color: Qt.rgba(Colors.successColor.r, Colors.successColor.g, Colors.successColor.b, Colors.isDark ? 0.12 : 0.08)
+        color: Colors.onlineBadgeColor
         border.width: 1
-        border.color: Qt.rgba(Colors.successColor.r, Colors.successColor.g, Colors.successColor.b, Colors.isDark ? 0.35 : 0.25)
+        border.color: Colors.onlineBadgeBorderColor
 
         Row {
             id: line

@@ -20,9 +20,9 @@ Rectangle {
 
     implicitHeight: 72
     radius: 16
-    color: Colors.isDark ? "#152033" : "#FFFFFF"
+    color: Colors.nodeCardColor
     border.width: selected ? 1.5 : 1
-    border.color: selected ? Colors.priColor : (Colors.isDark ? Qt.rgba(1, 1, 1, 0.07) : Qt.rgba(0, 0, 0, 0.06))
+    border.color: selected ? Colors.priColor : Colors.nodeCardBorderColor
 
     Rectangle {
         anchors.fill: parent
@@ -30,7 +30,7 @@ Rectangle {
         visible: root.selected
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, Colors.isDark ? 0.20 : 0.10) }
+            GradientStop { position: 0.0; color: Colors.nodeSelectedGlowColor }
             GradientStop { position: 1.0; color: Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, 0.0) }
         }
     }
@@ -44,7 +44,7 @@ Rectangle {
         radius: 22
         color: "transparent"
         border.width: 2
-        border.color: root.selected ? Colors.priColor : (Colors.isDark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.08))
+        border.color: root.selected ? Colors.priColor : Colors.flagRingColor
         CircleFlag {
             anchors.centerIn: parent
             size: 38
@@ -80,7 +80,7 @@ Rectangle {
                 width: badgeText.implicitWidth + 10
                 height: 17
                 radius: 5
-                color: Qt.rgba(tint.r, tint.g, tint.b, Colors.isDark ? 0.18 : 0.12)
+                color: root.selected ? Colors.badgeSelectedColor : Colors.badgeColor
                 Text {
                     id: badgeText
                     objectName: "nodeBadge_" + root.code
@@ -110,7 +110,7 @@ Rectangle {
                         height: 5 + index * 4
                         radius: 1.5
                         color: index < root.bars ? root.toneColor
-                                                 : (Colors.isDark ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(0, 0, 0, 0.12))
+                                                 : Colors.signalBarIdleColor
                     }
                 }
             }

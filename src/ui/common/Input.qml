@@ -14,7 +14,7 @@ Rectangle {
 
     implicitHeight: 50
     radius: height / 2
-    color: Colors.isDark ? Qt.rgba(1, 1, 1, 0.05) : Qt.rgba(1, 1, 1, 0.85)
+    color: Colors.inputFillColor
     border.width: field.activeFocus ? 1.5 : 1
     border.color: field.activeFocus ? Colors.priColor : Colors.borderColor
 

@@ -31,7 +31,7 @@ NotificationFrame {
             id: face
             anchors.fill: parent
             radius: 20
-            color: Colors.isDark ? "#2A1419" : "#FFF5F5"
+            color: Colors.offlineCardColor
             border.width: 1 + frame.pulse
             border.color: Qt.rgba(frame.red.r, frame.red.g, frame.red.b, 0.35 + 0.3 * (frame.pulse - 0.8))
             clip: true
@@ -108,7 +108,7 @@ NotificationFrame {
                 width: body.width - 2 * body.padding
                 height: messageText.implicitHeight + 28
                 radius: 14
-                color: Qt.rgba(frame.red.r, frame.red.g, frame.red.b, Colors.isDark ? 0.10 : 0.06)
+                color: Colors.offlineMessageColor
                 Text {
                     id: messageText
                     objectName: "forceOfflineMessage"

@@ -8,7 +8,7 @@ NotificationFrame {
     dimOpacity: 0.6
     cardWidth: 372
 
-    readonly property color accent: Colors.isDark ? "#22D3EE" : Colors.priColor
+    readonly property color accent: Colors.welcomeAccentColor
     // The home page's clocks.
     readonly property real ambient: AppVisibility.ambient
     readonly property real pulse: AppVisibility.pulse
@@ -26,7 +26,7 @@ NotificationFrame {
             anchors.fill: face
             radius: face.radius
             glowRadius: 10 + 60 * (frame.pulse - 1.0)
-            color: Qt.rgba(frame.accent.r, frame.accent.g, frame.accent.b, Colors.isDark ? 0.7 : 0.45)
+            color: Colors.welcomeGlowColor
         }
 
         Rectangle {
@@ -36,8 +36,8 @@ NotificationFrame {
             border.width: 1.5
             border.color: Qt.rgba(frame.accent.r, frame.accent.g, frame.accent.b, 0.45 + 3 * (frame.pulse - 1.0))
             gradient: Gradient {
-                GradientStop { position: 0.0; color: Colors.isDark ? "#18243F" : "#FFFFFF" }
-                GradientStop { position: 1.0; color: Colors.isDark ? "#0D1526" : "#F2F6FB" }
+                GradientStop { position: 0.0; color: Colors.welcomeCardTopColor }
+                GradientStop { position: 1.0; color: Colors.welcomeCardBottomColor }
             }
             clip: true
 
@@ -91,9 +91,9 @@ NotificationFrame {
                 width: body.width - body.leftPadding - body.rightPadding
                 height: panel.height
                 radius: 16
-                color: Colors.isDark ? Qt.rgba(1, 1, 1, 0.05) : "#EEF4FA"
+                color: Colors.welcomePanelColor
                 border.width: 1
-                border.color: Colors.isDark ? Qt.rgba(1, 1, 1, 0.08) : "#DDE7F1"
+                border.color: Colors.welcomePanelBorderColor
 
                 Column {
                     id: panel

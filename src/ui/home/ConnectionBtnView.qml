@@ -49,7 +49,7 @@ Item {
                                   : Qt.rgba(Colors.successColor.r, Colors.successColor.g, Colors.successColor.b, 0.55)
         gradient: Gradient {
             GradientStop { position: 0.0; color: root.idle ? Qt.lighter(Colors.priColor, 1.18) : (root.connected ? "#FFFFFF" : Colors.surfaceColor) }
-            GradientStop { position: 1.0; color: root.idle ? Qt.darker(Colors.priColor, 1.45) : (root.connected ? (Colors.isDark ? "#D8E7F2" : "#EEF3F8") : Qt.darker(Colors.surfaceColor, Colors.isDark ? 1.25 : 1.04)) }
+            GradientStop { position: 1.0; color: root.idle ? Qt.darker(Colors.priColor, 1.45) : (root.connected ? Colors.connectedButtonEndColor : Qt.darker(Colors.surfaceColor, Colors.isDark ? 1.25 : 1.04)) }
         }
 
         // Disconnected: the power mark.

@@ -20,7 +20,7 @@ Item {
         width: parent.width
         height: width
         source: "qrc:/Quillnet/assets/images/home/home_bg.png"
-        color: Colors.isDark ? "white" : "black"
+        color: Colors.homeBackdropColor
         opacity: Colors.isDark ? 0.08 : 0.05
     }
 

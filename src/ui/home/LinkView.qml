@@ -7,7 +7,7 @@ Item {
     required property string upload
     required property string download
     readonly property color upColor: Colors.successColor
-    readonly property color downColor: Colors.isDark ? "#4A90E2" : "#2F6FD0"
+    readonly property color downColor: Colors.downloadSpeedColor
 
     implicitHeight: 44
 

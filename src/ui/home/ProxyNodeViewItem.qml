@@ -15,16 +15,16 @@ Item {
         anchors.fill: capsule
         radius: capsule.radius
         glowRadius: 16
-        color: Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, Colors.isDark ? 0.55 : 0.35)
+        color: Colors.nodeButtonGlowColor
     }
 
     Rectangle {
         id: capsule
         anchors.fill: parent
         radius: height / 2
-        color: Colors.isDark ? "#1A2740" : "#FFFFFF"
+        color: Colors.nodeButtonColor
         border.width: 1
-        border.color: Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, Colors.isDark ? 0.45 : 0.30)
+        border.color: Colors.nodeButtonBorderColor
 
         Item {
             id: icon

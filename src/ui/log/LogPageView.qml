@@ -174,7 +174,7 @@ Rectangle {
         radius: 12
         y: page.noticeShown ? 12 : -height - 12
         visible: page.noticeShown || y > -height - 12
-        color: Colors.isDark ? "#1E2B40" : "#FFFFFF"
+        color: Colors.noticeCardColor
         border.width: 1
         border.color: Colors.successColor
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }

@@ -24,7 +24,7 @@ AccountPageFrame {
             width: 96
             height: 96
             radius: 48
-            color: Colors.isDark ? "#14233C" : "white"
+            color: Colors.bindBadgeColor
             border.width: 1
             border.color: Qt.rgba(0.23, 0.55, 0.92, 0.5)
             Image {

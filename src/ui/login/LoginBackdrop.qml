@@ -7,9 +7,9 @@ Rectangle {
     radius: 14
     clip: true
     gradient: Gradient {
-        GradientStop { position: 0.0; color: Colors.isDark ? "#13213A" : "#E6F0FB" }
-        GradientStop { position: 0.55; color: Colors.isDark ? "#0D1526" : "#F4F8FC" }
-        GradientStop { position: 1.0; color: Colors.isDark ? "#0A0E1A" : "#FFFFFF" }
+        GradientStop { position: 0.0; color: Colors.loginBackdropTopColor }
+        GradientStop { position: 0.55; color: Colors.loginBackdropMiddleColor }
+        GradientStop { position: 1.0; color: Colors.loginBackdropBottomColor }
     }
     SoftGlow {
         x: -parent.width * 0.3

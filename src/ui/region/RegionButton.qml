@@ -14,8 +14,7 @@ Rectangle {
     width: content.width + 16
     height: 34
     radius: 17
-    color: Colors.isDark ? Qt.rgba(1, 1, 1, hover.containsMouse ? 0.12 : 0.06)
-                         : Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, hover.containsMouse ? 0.16 : 0.08)
+    color: hover.containsMouse ? Colors.regionButtonHoverColor : Colors.regionButtonColor
     border.width: 1
     border.color: Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, hover.containsMouse ? 0.6 : 0.25)
     scale: hover.containsMouse ? 1.06 : 1.0

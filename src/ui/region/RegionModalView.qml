@@ -51,9 +51,9 @@ Item {
         opacity: root.shown
         enabled: !root.closing
         radius: 22
-        color: Colors.isDark ? "#172235" : "#FFFFFF"
+        color: Colors.sheetColor
         border.width: 1
-        border.color: Colors.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+        border.color: Colors.sheetBorderColor
 
         Column {
             id: body
@@ -150,7 +150,7 @@ Item {
                         radius: 16
                         opacity: rise
                         transform: Translate { y: (1 - row.rise) * 22 }
-                        color: row.selected ? Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, Colors.isDark ? 0.18 : 0.10)
+                        color: row.selected ? Colors.regionSelectedColor
                              : row.hovered ? Qt.rgba(Colors.fontColor.r, Colors.fontColor.g, Colors.fontColor.b, 0.07)
                              : "transparent"
                         border.width: 1

@@ -14,7 +14,7 @@ ListTile {
         width: 46
         height: 26
         radius: 13
-        color: checked ? Colors.priColor : (Colors.isDark ? "#3A4A63" : "#D1D5DB")
+        color: checked ? Colors.priColor : Colors.radioOffColor
         Behavior on color { ColorAnimation { duration: 150 } }
 
         Rectangle {
