@@ -35,7 +35,8 @@ Item {
     // A tap anywhere puts away the on-screen keyboard, without taking the tap from the page.
     TapHandler {
         gesturePolicy: TapHandler.DragThreshold
-        onTapped: Qt.inputMethod.hide()
+        // The linter knows Qt.inputMethod only as a QObject, without its methods.
+        onTapped: Qt.inputMethod.hide() // qmllint disable type
     }
 
     // Dialogs sit above every page, below the busy overlay and the toasts.

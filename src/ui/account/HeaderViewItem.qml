@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import Quillnet
 
+// Delegates in this file read the ids and model roles around them, which Qt 6.4 cannot declare
+// (bound components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // The account card: avatar, name with copy, refresh, and the sign-in/sign-out button on an
 // orange gradient. It drops in from half its height above (elastic) while fading in.
 Item {
@@ -37,7 +41,8 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 2
                 source: "qrc:/Quillnet/assets/images/avatar.png"
-                sourceSize: Qt.size(128, 128)
+                sourceSize.width: 128
+                sourceSize.height: 128
                 smooth: true
             }
         }

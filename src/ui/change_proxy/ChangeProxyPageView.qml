@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import Quillnet
 
+// Delegates in this file read the ids and model roles around them, which Qt 6.4 cannot declare
+// (bound components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // The node page: header, then (once the first load is in) the automatic choice and one
 // section per region. The header fades in and the list slides up as the page opens.
 Rectangle {

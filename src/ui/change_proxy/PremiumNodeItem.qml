@@ -1,6 +1,10 @@
 import QtQuick
 import Quillnet
 
+// Delegates in this file read the ids and model roles around them, which Qt 6.4 cannot declare
+// (bound components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // One region: its round flag, name and badge, three signal bars with the delay figure, the
 // load figure and, when it is the current choice, a check mark. Everything it shows comes
 // from the page's row model, which recomputes it whenever the delay figures change.

@@ -21,14 +21,14 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 12
         Rectangle {
-            visible: root.icon.toString().length > 0 || root.symbol.length > 0
+            visible: String(root.icon).length > 0 || root.symbol.length > 0
             width: 30
             height: 30
             radius: 9
             anchors.verticalCenter: parent.verticalCenter
             color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.16)
             TintedImage {
-                visible: root.icon.toString().length > 0
+                visible: String(root.icon).length > 0
                 anchors.centerIn: parent
                 width: 18
                 height: 18

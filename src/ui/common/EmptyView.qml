@@ -11,7 +11,8 @@ Column {
         width: 160
         height: 160
         source: "qrc:/Quillnet/assets/images/network.png"
-        sourceSize: Qt.size(320, 320)
+        sourceSize.width: 320
+        sourceSize.height: 320
         fillMode: Image.PreserveAspectFit
     }
     Text {

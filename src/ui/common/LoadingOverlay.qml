@@ -1,6 +1,10 @@
 import QtQuick
 import Quillnet
 
+// Delegates in this file read the ids and model roles around them, which Qt 6.4 cannot declare
+// (bound components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // The busy overlay: a fading-circle indicator on a dark rounded tile. It takes no input, so
 // the window stays usable while it shows, and a tap does not dismiss it.
 Item {

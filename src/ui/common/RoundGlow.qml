@@ -1,5 +1,9 @@
 import QtQuick
 
+// Delegates in this file read the ids and model roles around them, which Qt 6.4 cannot declare
+// (bound components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // A soft glow around a rounded rectangle: rings that grow outwards and fade. Plain rectangles,
 // so it draws the same under every backend and costs nothing while it stands still.
 Item {

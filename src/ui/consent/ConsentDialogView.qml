@@ -1,6 +1,10 @@
 import QtQuick
 import Quillnet
 
+// Delegates in this file read the ids and model roles around them, which Qt 6.4 cannot declare
+// (bound components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // The first-run consent: what the privacy policy covers, links to both documents, and the
 // two answers. A tap outside the card does nothing.
 NotificationFrame {

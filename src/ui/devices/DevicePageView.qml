@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import Quillnet
 
+// Delegates in this file read the ids and model roles around them, which Qt 6.4 cannot declare
+// (bound components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // The signed-in devices: a spinner until the first answer, then a list that reloads when pulled
 // down, with the empty view behind it while it has no rows (so an empty or failed answer can be
 // pulled again).

@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Shapes
 import Quillnet
 
+// Delegates in this file read the ids and model roles around them, which Qt 6.4 cannot declare
+// (bound components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // The forced sign-out notice: the message of the request on a red-tinted card.
 NotificationFrame {
     id: frame

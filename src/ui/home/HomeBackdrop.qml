@@ -1,6 +1,10 @@
 import QtQuick
 import Quillnet
 
+// Delegates in this file read the ids and model roles around them, which Qt 6.4 cannot declare
+// (bound components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // The home page background. Light theme: the plain page colour. Dark theme: a deep top-to-bottom
 // gradient with four quiet decoration layers (light streaks, breathing dots, lights flowing along
 // an S-curve, breathing glows). The layers show no state; they exist only in the dark theme and

@@ -1,6 +1,10 @@
 import QtQuick
 import Quillnet
 
+// Delegates in this file read the ids and model roles around them, which Qt 6.4 cannot declare
+// (bound components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // Rings flowing out of the connect button: four discs that grow from the centre and fade as
 // they grow, evenly staggered over one 1400 ms cycle, repeating.
 Item {

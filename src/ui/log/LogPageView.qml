@@ -12,7 +12,8 @@ Rectangle {
 
     LogPage {
         id: page
-        onScrollToBottomRequested: Qt.callLater(root.scrollToBottom)
+        // The linter cannot tell that Qt.callLater is a method.
+        onScrollToBottomRequested: Qt.callLater(root.scrollToBottom) // qmllint disable type
         onBeforeBatch: root.holdPlace()
         onAfterBatch: (dropped) => root.keepPlace(dropped)
     }

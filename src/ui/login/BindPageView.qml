@@ -32,7 +32,8 @@ AccountPageFrame {
                 width: 70
                 height: 70
                 source: "qrc:/Quillnet/assets/images/login_icon.png"
-                sourceSize: Qt.size(240, 240)
+                sourceSize.width: 240
+                sourceSize.height: 240
                 smooth: true
             }
         }

@@ -15,7 +15,8 @@ AccountPageFrame {
         width: 92
         height: 92
         source: "qrc:/Quillnet/assets/images/login_icon.png"
-        sourceSize: Qt.size(240, 240)
+        sourceSize.width: 240
+        sourceSize.height: 240
         smooth: true
     }
 

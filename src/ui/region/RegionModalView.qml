@@ -1,6 +1,10 @@
 import QtQuick
 import Quillnet
 
+// Delegates in this file read the ids and model roles around them, which Qt 6.4 cannot declare
+// (bound components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // The region picker over the dimmed window. The card slides up from one full height below its
 // place while it fades in; its rows then rise and fade in one after another. Only the close
 // button or a choice closes it: taps on the dimmed background do nothing.

@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import Quillnet
 
+// Delegates in this file read the ids and model roles around them, which Qt 6.4 cannot declare
+// (bound components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // The theme row: a palette button that opens the menu of the three modes next to it.
 ListTile {
     id: root
@@ -58,7 +62,8 @@ ListTile {
                 border.color: Colors.borderColor
             }
 
-            contentItem: Column {
+            // The entries need ids while the popup is built; the content is made at once on purpose.
+            contentItem: Column { // qmllint disable deferred-property-id
                 Repeater {
                     model: root.entries
                     Rectangle {
