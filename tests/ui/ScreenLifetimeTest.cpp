@@ -350,7 +350,7 @@ protected:
         QList<Screen> list;
         for (const ScreenTable::Row& row : ScreenTable::pages()) {
             const Steps steps = pageSteps().value(row.name);
-            list.append({row.name, QStringList{row.name + QStringLiteral("View"), row.name} + steps.moreTypes, [this, row, steps] {
+            list.append(Screen{row.name, QStringList{row.name + QStringLiteral("View"), row.name} + steps.moreTypes, [this, row, steps] {
                              if (steps.visit) return (this->*steps.visit)();
                              openPage(row.name);
                              if (steps.whileOpen && !HasFatalFailure()) (this->*steps.whileOpen)();
@@ -361,9 +361,9 @@ protected:
             if (!dialogSteps().contains(row.name)) ADD_FAILURE() << "no steps open the dialog " << row.name.toStdString();
             const Steps steps = dialogSteps().value(row.name);
             if (steps.visit)
-                list.append({row.name, QStringList{row.name + QStringLiteral("View")} + steps.moreTypes, [this, steps] { (this->*steps.visit)(); }});
+                list.append(Screen{row.name, QStringList{row.name + QStringLiteral("View")} + steps.moreTypes, [this, steps] { (this->*steps.visit)(); }});
         }
-        list.append({QStringLiteral("account sheet"),
+        list.append(Screen{QStringLiteral("account sheet"),
                      {QStringLiteral("MineModalWidgetView"), QStringLiteral("MineModalWidget"), QStringLiteral("HeaderView")},
                      [this] { accountSheet(); }});
         return list;

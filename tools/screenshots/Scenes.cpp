@@ -58,7 +58,7 @@ QCoro::Task<> closeDialog(AppWindow*) {
 }
 
 // The agreement page hands the policy to the browser and closes itself: it shows nothing.
-const QSet<QString> kNothingToShow{AgreementPage::kPageName};
+bool showsNothing(const QString& page) { return page == AgreementPage::kPageName; }
 
 bool inTable(const QString& screen) {
     const auto named = [&screen](const ScreenTable::Row& row) { return row.name == screen; };
@@ -127,7 +127,7 @@ std::vector<Scene> allScenes() {
         }
     }
     for (const ScreenTable::Row& row : ScreenTable::pages())
-        if (!shown.contains(row.name) && !kNothingToShow.contains(row.name)) scenes.push_back(plainPage(row.name));
+        if (!shown.contains(row.name) && !showsNothing(row.name)) scenes.push_back(plainPage(row.name));
     for (const ScreenTable::Row& row : ScreenTable::dialogs())
         if (!shown.contains(row.name)) scenes.push_back(plainDialog(row.name));
     return scenes;
