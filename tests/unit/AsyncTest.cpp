@@ -37,9 +37,10 @@ TEST(WithTimeout, PassesResultsAndFailuresThrough) {
 TEST(WithTimeout, TimesOutWithoutCancellingTheWork) {
     bool finished = false;
     bool timedOut = false;
+    Timing::setLimitScale(0.05); // the limit is what this test studies: 1 s takes 50 ms
     auto wait = Async::withTimeout(slowValue(300, &finished), 1'000, QStringLiteral("VPN启动超时"), [&] { timedOut = true; });
     try {
-        TestSupport::await(std::move(wait)); // 1 s at scale 0.05 is 50 ms
+        TestSupport::await(std::move(wait));
         FAIL() << "no time-out";
     } catch (const Async::TimeoutError& e) {
         EXPECT_STREQ(e.what(), "VPN启动超时");
