@@ -116,7 +116,8 @@ QCoro::Task<bool> UserController::signInAsDevice(bool mayRecover) {
     m_deviceSignInRunning = false;
     // A session that began meanwhile (an e-mail sign-in) stands.
     if (!info.isLoginUid || m_isLogin) co_return false;
-    co_await installSession(info, mayRecover);
+    QCoro::Task<> installing = installSession(info, mayRecover); // named: see the compiler note in Async.h
+    co_await std::move(installing);
     co_return true;
 }
 

@@ -39,14 +39,16 @@ QCoro::Task<bool> SingleInstance::handOffToRunning(QString name) {
     connect(socket.get(), &QLocalSocket::errorOccurred, &connected, &SignalLatch::trigger);
     socket->connectToServer(name, QIODevice::ReadWrite);
     if (socket->state() == QLocalSocket::ConnectingState) {
-        co_await connected.wait(std::chrono::milliseconds(kConnectMs));
+        QCoro::Task<bool> connecting = connected.wait(std::chrono::milliseconds(kConnectMs)); // named: see Async.h
+        co_await std::move(connecting);
     }
     if (socket->state() != QLocalSocket::ConnectedState) co_return false;
     SignalLatch written;
     connect(socket.get(), &QLocalSocket::bytesWritten, &written, &SignalLatch::trigger);
     connect(socket.get(), &QLocalSocket::errorOccurred, &written, &SignalLatch::trigger);
     socket->write(kShowRequest);
-    co_await written.wait(std::chrono::milliseconds(kConnectMs));
+    QCoro::Task<bool> writing = written.wait(std::chrono::milliseconds(kConnectMs));
+    co_await std::move(writing);
     socket->disconnectFromServer();
     Log::info(QStringLiteral("Quillnet is already running; its window was brought to the front"));
     co_return true;

@@ -207,6 +207,7 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     ClashApiService::setSecret(secret);
     const QString path = configPath();
     // Decoding, rewriting and writing a configuration of megabytes takes longer than a frame.
+    // (The future is named: see the compiler note in Async.h.)
     QFuture<QString> written = Async::runOffThread([config, secret, path] { return writeConfig(config, secret, path); });
     const QString rewriteFailure = co_await written;
     if (!rewriteFailure.isEmpty()) {

@@ -14,12 +14,14 @@
 #include <optional>
 #include <stdexcept>
 
-// The one awaiting rule: no lambda expression inside a co_await expression; name it first.
-// g++ before 13 (the toolchain of the supported systems is 12) destroys such a lambda once more
-// than it made it, a double free as soon as it captures anything that owns memory. Awaited
-// tasks, class-type arguments and early returns after a catch are destroyed correctly.
-// AwaitingRule in tests/unit/AsyncTest.cpp shows the fault and tells when it is gone;
-// tools/AwaitRule.cmake (the await_rule test) finds a lambda written inside a co_await.
+// Compiler note (g++ 12, the toolchain of the supported systems). Its coroutines mishandle
+// temporaries with destructors inside a co_await expression. A lambda there is destroyed twice
+// (tests/unit/AsyncTest.cpp reproduces it; the await_rule check finds one in the code), and a
+// class-type argument of the awaited call (a QPointer, a struct of them) was seen freed before
+// the callee had copied it: awaiting `_switch(QPointer<Page>(this), Services{...})` directly
+// made the node-switch tests fail under the address sanitizer. So the code names every awaited
+// task and its class arguments before the co_await, and gives awaiters plain pointers only. The
+// places that do so for this reason point here.
 namespace Async {
 
 // Waits a nominal delay of the client (scaled for tests, see Timing). The waits are the spacing
@@ -63,7 +65,7 @@ struct TimeoutState<void> {
     }
 };
 
-// The awaiting coroutine owns the state.
+// Holds a plain pointer (see the compiler note above): the awaiting coroutine owns the state.
 template <class T>
 struct StateAwaiter {
     TimeoutState<T>* state;

@@ -29,16 +29,20 @@ QCoro::Task<std::optional<QString>> runTool(QString program, QStringList argumen
     SignalLatch ended;
     QObject::connect(&process, &QProcess::finished, &ended, &SignalLatch::trigger);
     process.start(QIODevice::ReadOnly);
-    bool ok = co_await started.wait(limit) && process.error() != QProcess::FailedToStart;
+    // Every awaited task is a named local (see the compiler note in Async.h).
+    QCoro::Task<bool> starting = started.wait(limit);
+    bool ok = co_await std::move(starting) && process.error() != QProcess::FailedToStart;
     if (ok) {
-        ok = co_await ended.wait(limit);
+        QCoro::Task<bool> finishing = ended.wait(limit);
+        ok = co_await std::move(finishing);
     }
     const QString call = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
     if (!ok) {
         Log::warning(QStringLiteral("desktop proxy: %1 did not finish: %2").arg(call, process.errorString()));
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            co_await ended.wait(limit);
+            QCoro::Task<bool> reaped = ended.wait(limit);
+            co_await std::move(reaped);
         }
         co_return std::nullopt;
     }
@@ -113,12 +117,14 @@ QStringList kdeKey(const QString& key) {
 QCoro::Task<bool> kdePointsAt(QString host, quint16 port) {
     const QString reader = kdeTool(QStringLiteral("kreadconfig"));
     if (reader.isEmpty() || kdeTool(QStringLiteral("kwriteconfig")).isEmpty()) co_return false;
-    const std::optional<QString> type = co_await runTool(reader, kdeKey(QStringLiteral("ProxyType")));
+    QCoro::Task<std::optional<QString>> readType = runTool(reader, kdeKey(QStringLiteral("ProxyType")));
+    const std::optional<QString> type = co_await std::move(readType);
     if (type != QStringLiteral("1")) {
         Log::info(QStringLiteral("desktop proxy (KDE): ProxyType %1, not a manual proxy").arg(type.value_or(QStringLiteral("unknown"))));
         co_return false;
     }
-    const std::optional<QString> proxy = co_await runTool(reader, kdeKey(QStringLiteral("httpProxy")));
+    QCoro::Task<std::optional<QString>> readProxy = runTool(reader, kdeKey(QStringLiteral("httpProxy")));
+    const std::optional<QString> proxy = co_await std::move(readProxy);
     QString address = proxy.value_or(QString());
     if (address.startsWith(QLatin1String("http://"))) address.remove(0, 7);
     address.replace(QLatin1Char(' '), QLatin1Char(':'));
@@ -162,7 +168,8 @@ QCoro::Task<bool> putDesktopProxyBack(QString host, quint16 port) {
         QCoro::Task<bool> check = desktop.pointsAt(host, port);
         if (!(co_await std::move(check))) continue;
         Log::info(QStringLiteral("desktop proxy (%1): points at %2:%3; switching it off").arg(QLatin1String(desktop.name), host).arg(port));
-        const bool done = co_await desktop.putBack();
+        QCoro::Task<bool> reset = desktop.putBack();
+        const bool done = co_await std::move(reset);
         if (done) Log::info(QStringLiteral("desktop proxy (%1): switched off").arg(QLatin1String(desktop.name)));
         else Log::warning(QStringLiteral("desktop proxy (%1): could not be switched off").arg(QLatin1String(desktop.name)));
         putBack = putBack || done;

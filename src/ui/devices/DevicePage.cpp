@@ -36,7 +36,8 @@ QCoro::Task<> DevicePage::loadData() {
     QPointer self(this);
     do {
         m_loadAgain = false;
-        co_await loadOnce();
+        QCoro::Task<> loading = loadOnce(); // a named task: see the compiler note in Async.h
+        co_await std::move(loading);
     } while (self && m_loadAgain);
 }
 

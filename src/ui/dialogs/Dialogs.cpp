@@ -91,11 +91,13 @@ QVariantMap Dialogs::propertiesOf(int id) const {
 
 QCoro::Task<QString> Dialogs::openExternalUrl(QUrl url) {
     if (urlOpener()) co_return urlOpener()(url) ? QString() : QStringLiteral("refused by the opener");
-    co_return co_await Platform::openExternally(url);
+    QCoro::Task<QString> opening = Platform::openExternally(url); // named: see the compiler note in Async.h
+    co_return co_await std::move(opening);
 }
 
 QCoro::Task<bool> Dialogs::openExternalUrlOrLog(QUrl url, QString what) {
-    const QString failure = co_await openExternalUrl(url);
+    QCoro::Task<QString> opening = openExternalUrl(url);
+    const QString failure = co_await std::move(opening);
     if (!failure.isEmpty()) Log::warning(QStringLiteral("%1: %2 was not opened: %3").arg(what, url.toString(), failure));
     co_return failure.isEmpty();
 }

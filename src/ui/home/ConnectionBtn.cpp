@@ -122,52 +122,52 @@ QCoro::Task<> ConnectionBtn::handlerConnect() {
 }
 
 QCoro::Task<> ConnectionBtn::startVpn() {
+    // One way in and one way out: every outcome falls through to the end, where the overlay is
+    // dismissed. (No early returns and no capturing guards: see the compiler note in Async.h.)
     QPointer self(this);
     setBusy(Sequence::Connecting);
     ServiceRegistry::find<Overlay>()->showLoading();
-    // Connected. Selecting the stored choice is best effort: the connection stays up either way.
-    if (co_await connectCore(self) && self) {
-        try {
-            if (co_await m_core->selectOutbound(CoreService::kSelectorGroup, selectorTag(CacheUtils::getCurrentProxyNodeName())))
-                ClashApiService::urlTest();
-        } catch (const std::exception& e) {
-            Log::warning(QStringLiteral("select after connect failed: ") + Log::describe(e));
-        }
-    }
-    ServiceRegistry::find<Overlay>()->dismissLoading();
-    if (self) setBusy(Sequence::None);
-}
+    GlobalService* global = m_global; // a long-lived service; a plain pointer keeps the lambda trivial
 
-QCoro::Task<bool> ConnectionBtn::connectCore(QPointer<ConnectionBtn> self) {
+    bool alive = true;
+    bool connected = false;
+    bool timedOut = false;
     QString toast;
     QString failure;
     try {
         if (!m_user) throw std::runtime_error("no session controller");
-        co_await m_user->getUserInfo(true);
-        if (!self) co_return false;
-        setStatus(ConnectionStatus::Starting);
-        if (!m_core) throw std::runtime_error("no core supervisor");
-        // The time-out gives up waiting, not the start: a start that finishes later stands.
-        GlobalService* global = m_global; // a long-lived service; a plain pointer keeps the lambda trivial
-        const auto stopWaiting = [global] {
-            if (global) global->setConnectionStatus(ConnectionStatus::Stopped);
-        };
-        const bool launched = co_await Async::withTimeout(m_core->start(), Timing::kCoreStartTimeout, CoreService::kStartTimeout, stopWaiting);
-        if (!self) co_return false;
-        if (launched) {
-            // The status is read at most kStartPolls + 1 times, with a pause between reads.
-            for (int poll = 1; status() != ConnectionStatus::Started && poll <= Timing::kStartPolls; ++poll) {
-                co_await Async::sleep(Timing::kStatusPoll);
-                if (!self) co_return false;
+        // Every awaited task is a named local (see the compiler note in Async.h).
+        QCoro::Task<UserInfo> refresh = m_user->getUserInfo(true);
+        co_await std::move(refresh);
+        alive = !self.isNull();
+        if (alive) {
+            setStatus(ConnectionStatus::Starting);
+            if (!m_core) throw std::runtime_error("no core supervisor");
+            // The time-out gives up waiting, not the start: a start that finishes later stands.
+            const auto stopWaiting = [global] {
+                if (global) global->setConnectionStatus(ConnectionStatus::Stopped);
+            };
+            QCoro::Task<bool> start = Async::withTimeout(m_core->start(), Timing::kCoreStartTimeout, CoreService::kStartTimeout, stopWaiting);
+            const bool launched = co_await std::move(start);
+            alive = !self.isNull();
+            if (alive && !launched) {
+                // The supervisor's own reason (a port held by another program) says what to do.
+                const QString refusal = m_core->startRefusal();
+                toast = refusal.isEmpty() ? QStringLiteral("连接失败，请重试") : refusal;
             }
-            if (status() == ConnectionStatus::Started) co_return true;
-            toast = QStringLiteral("连接超时，请重试");
-        } else {
-            // The supervisor's own reason (a port held by another program) says what to do.
-            const QString refusal = m_core->startRefusal();
-            toast = refusal.isEmpty() ? QStringLiteral("连接失败，请重试") : refusal;
+            // The status is read at most kStartPolls + 1 times, with a pause between reads.
+            for (int poll = 1; alive && launched && status() != ConnectionStatus::Started && poll <= Timing::kStartPolls; ++poll) {
+                QCoro::Task<> pause = Async::sleep(Timing::kStatusPoll);
+                co_await std::move(pause);
+                alive = !self.isNull();
+            }
+            if (alive && launched) {
+                connected = status() == ConnectionStatus::Started;
+                if (!connected) toast = QStringLiteral("连接超时，请重试");
+            }
         }
     } catch (const Async::TimeoutError& e) {
+        timedOut = true;
         failure = Log::describe(e);
         toast = failureToast(true, failure);
     } catch (const StorageError& e) {
@@ -179,11 +179,25 @@ QCoro::Task<bool> ConnectionBtn::connectCore(QPointer<ConnectionBtn> self) {
     } catch (...) {
         toast = failureToast(false, QString());
     }
-    if (!self) co_return false;
-    if (!failure.isEmpty()) Log::warning(QStringLiteral("连接失败: ") + failure);
-    setStatus(ConnectionStatus::Stopped);
-    showToast(toast);
-    co_return false;
+    alive = alive && !self.isNull();
+    if (alive && !toast.isEmpty()) {
+        if (!failure.isEmpty()) Log::warning(QStringLiteral("连接失败: ") + failure);
+        setStatus(ConnectionStatus::Stopped);
+        showToast(toast);
+    }
+
+    // Connected. Selecting the stored choice is best effort: the connection stays up either way.
+    if (alive && connected) {
+        try {
+            QCoro::Task<bool> select = m_core->selectOutbound(CoreService::kSelectorGroup, selectorTag(CacheUtils::getCurrentProxyNodeName()));
+            const bool selected = co_await std::move(select);
+            if (selected) ClashApiService::urlTest();
+        } catch (const std::exception& e) {
+            Log::warning(QStringLiteral("select after connect failed: ") + Log::describe(e));
+        }
+    }
+    ServiceRegistry::find<Overlay>()->dismissLoading();
+    if (self) setBusy(Sequence::None);
 }
 
 QCoro::Task<> ConnectionBtn::stopVpn() {
@@ -196,10 +210,16 @@ QCoro::Task<> ConnectionBtn::stopVpn() {
     try {
         setStatus(ConnectionStatus::Stopping);
         if (!m_core) throw std::runtime_error("no core supervisor");
-        co_await m_core->stop();
-        if (self) co_await m_core->clearSystemProxy();
-        for (int poll = 1; self && status() != ConnectionStatus::Stopped && poll <= Timing::kStopPolls; ++poll)
-            co_await Async::sleep(Timing::kStatusPoll);
+        QCoro::Task<> stop = m_core->stop();
+        co_await std::move(stop);
+        if (self) {
+            QCoro::Task<> clear = m_core->clearSystemProxy();
+            co_await std::move(clear);
+        }
+        for (int poll = 1; self && status() != ConnectionStatus::Stopped && poll <= Timing::kStopPolls; ++poll) {
+            QCoro::Task<> pause = Async::sleep(Timing::kStatusPoll);
+            co_await std::move(pause);
+        }
         if (self && status() != ConnectionStatus::Stopped) setStatus(ConnectionStatus::Stopped);
     } catch (const std::exception& e) {
         failed = true;

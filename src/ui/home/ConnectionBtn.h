@@ -46,9 +46,6 @@ public:
     Q_INVOKABLE void press();
 
     QCoro::Task<> startVpn();
-    // Refreshes the profile and starts the core. False when it did not come up (the toast is
-    // shown) or the button went away meanwhile.
-    QCoro::Task<bool> connectCore(QPointer<ConnectionBtn> self);
     QCoro::Task<> stopVpn();
 
     QString status() const;

@@ -86,7 +86,8 @@ QCoro::Task<> HomePage::initDaemon() {
 
 QCoro::Task<> HomePage::_refreshServerFlags(QPointer<HomePage> self) {
     try {
-        co_await ServerConfig::hideDownloadSections();
+        QCoro::Task<bool> flags = ServerConfig::hideDownloadSections();
+        co_await std::move(flags);
         if (self) self->m_node.reload();
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("home: server flag check failed: ") + Log::describe(e));

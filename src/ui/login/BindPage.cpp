@@ -24,7 +24,9 @@ QCoro::Task<> BindPage::bind() {
     if (!hold) co_return;
     if (const QString problem = registrationProblem(); !problem.isEmpty()) co_return showToast(problem);
     QPointer self(this);
-    const std::optional<BaseResponse> reply = co_await underOverlay(UserRequest::bindAccount(accountBody()));
+    // Every awaited task is a named local (see the compiler note in Async.h).
+    QCoro::Task<std::optional<BaseResponse>> sending = underOverlay(UserRequest::bindAccount(accountBody()));
+    const std::optional<BaseResponse> reply = co_await std::move(sending);
     if (!reply) co_return;
     Log::debug(QStringLiteral("bind: ") + reply->toString());
     if (reply->code != 0) co_return showToast(ReplyText::of(*reply));
@@ -37,7 +39,8 @@ QCoro::Task<> BindPage::bind() {
         LoginInfo info = user->loginInfo();
         info.isLoginUid = false;
         ServiceRegistry::find<Overlay>()->showLoading();
-        co_await user->setLogin(info);
+        QCoro::Task<> installing = user->setLogin(info);
+        co_await std::move(installing);
         ServiceRegistry::find<Overlay>()->dismissLoading();
     }
     if (self) ServiceRegistry::find<Navigator>()->closePage(kPageName);

@@ -80,7 +80,8 @@ QCoro::Task<> FunctionSettingPage::openLogDirectory() {
     const QString folder = QDir(working).exists() ? working : support;
     QString failure = QStringLiteral("no data folder");
     if (!support.isEmpty()) {
-        failure = co_await Dialogs::openExternalUrl(QUrl::fromLocalFile(folder));
+        QCoro::Task<QString> opening = Dialogs::openExternalUrl(QUrl::fromLocalFile(folder)); // named: see Async.h
+        failure = co_await std::move(opening);
     }
     if (self) m_openingFolder = false;
     if (failure.isEmpty()) co_return;
