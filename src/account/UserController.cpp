@@ -209,11 +209,15 @@ QCoro::Task<> UserController::signInAgain() {
 QCoro::Task<bool> UserController::signOut() {
     const std::optional<ActionGate::Hold> hold = m_signOut.enter();
     if (!hold) co_return false;
-    co_await UserRequest::logout(); // the reply does not matter
-    co_await resetLogin();
+    QCoro::Task<BaseResponse> loggingOut = UserRequest::logout(); // named: see Async.h
+    co_await std::move(loggingOut); // the reply does not matter
+    QCoro::Task<> resetting = resetLogin();
+    co_await std::move(resetting);
     co_return true;
 }
 
 QCoro::Task<> UserController::limitLogin() {
-    if (!co_await signOut()) co_return; // a sign-out under way ends the session anyway
+    // A sign-out under way ends the session anyway.
+    QCoro::Task<bool> signingOut = signOut(); // named: see Async.h
+    co_await std::move(signingOut);
 }

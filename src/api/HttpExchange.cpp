@@ -169,6 +169,15 @@ QCoro::Task<HttpResult> finish(QNetworkReply* reply, HttpTimeouts limits) {
     result.body = done->isOpen() ? done->readAll() : QByteArray(); // closed after an abort
     result.error = done->error();
     result.tooLarge = watch->tooLarge();
+    // A short answer can end before the watch could cut it: its size still counts.
+    if (result.tooLarge || (limits.maxBodyBytes > 0 && result.body.size() > limits.maxBodyBytes)) {
+        result.tooLarge = true;
+        result.body.clear();
+        result.error = QNetworkReply::OperationCanceledError;
+        result.errorText = QStringLiteral("the answer is longer than %1 bytes").arg(limits.maxBodyBytes);
+        done->deleteLater();
+        co_return result;
+    }
     result.timedOut = watch->timedOut() || result.error == QNetworkReply::TimeoutError;
     if (!watch->cutShortText().isEmpty()) result.errorText = watch->cutShortText();
     else if (result.error != QNetworkReply::NoError) result.errorText = done->errorString();

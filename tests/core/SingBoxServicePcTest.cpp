@@ -199,15 +199,13 @@ TEST_F(SupervisorTest, TheInboundRewriteOnDisk) {
     }
 }
 
-TEST_F(SupervisorTest, AConfigurationThatIsNotAnObjectIsWrittenAsItCameAndStillLaunched) {
+// A configuration that decrypts to something other than an object is refused before anything is
+// written or launched.
+TEST_F(SupervisorTest, AConfigurationThatIsNotAnObjectIsRefusedAndNothingLaunched) {
     serveConfig("[1,2]");
-    await(core->start());
-    EXPECT_EQ(readFile(core->configPath()), QStringLiteral("[1,2]"));
-    EXPECT_TRUE(startupLog().contains(QStringLiteral("Failed to modify inbounds config: ")));
-    EXPECT_TRUE(startupLog().contains(QStringLiteral("Starting libcore process: ")));
-    // The core refuses such a file and ends at once; that is logged, and not shown as connected.
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return startupLog().contains(QStringLiteral("Process exited with code 1")); }));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return global->connectionStatus() != ConnectionStatus::Started; }));
+    EXPECT_ANY_THROW(await(core->start()));
+    EXPECT_FALSE(startupLog().contains(QStringLiteral("Starting libcore process: ")));
+    EXPECT_NE(global->connectionStatus(), ConnectionStatus::Started);
 }
 
 TEST_F(SupervisorTest, NoConfigurationMeansNoFileAndATip) {

@@ -34,7 +34,8 @@ Item {
     }
     Timer {
         id: linger
-        interval: Math.max(frame.animated ? frame.entranceMs : 0, Qt.styleHints.mouseDoubleClickInterval)
+        // Qt 6.4's linter types Qt.styleHints as a plain QObject and cannot see its members.
+        interval: Math.max(frame.animated ? frame.entranceMs : 0, Qt.styleHints.mouseDoubleClickInterval) // qmllint disable type
         onTriggered: frame.destroy()
     }
 

@@ -14,8 +14,6 @@ Rectangle {
         id: page
         // The linter cannot tell that Qt.callLater is a method.
         onScrollToBottomRequested: Qt.callLater(root.scrollToBottom) // qmllint disable type
-        onBeforeBatch: root.holdPlace()
-        onAfterBatch: (dropped) => root.keepPlace(dropped)
     }
 
     // The entry under the reader while the end is not followed, and how far into it the view
@@ -26,8 +24,12 @@ Rectangle {
     function holdPlace() {
         root.heldIndex = list.indexAt(list.width / 2, list.contentY)
         if (root.heldIndex < 0) root.heldIndex = list.indexAt(list.width / 2, list.contentY + list.spacing)
-        const held = root.heldIndex < 0 ? null : list.itemAtIndex(root.heldIndex)
-        root.heldOffset = held ? list.contentY - held.y : 0
+        root.heldOffset = 0
+        if (root.heldIndex < 0) return
+        // Read through a plain JavaScript value: Qt 6.4's compiled form of a null-or-item choice
+        // read a member of the null item.
+        const held = list.itemAtIndex(root.heldIndex)
+        if (held) root.heldOffset = list.contentY - held.y
     }
 
     function keepPlace(dropped) {
