@@ -253,7 +253,6 @@ TEST(TrafficStream, AFloodIsHeldToTheStreamsBoundsAndAnOverlongLineDropsIt) {
 // The switch and delay answers are read whole; one that never ends fails its call instead of
 // growing without end.
 TEST(ControlAnswers, AnEndlessAnswerFailsTheCall) {
-    GTEST_SKIP() << "known fault: the stand-in counts fewer switch attempts than made; under investigation";
     FloodingControlApi core("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{", QByteArray("\"HK-auto\":85,").repeated(4096));
     ASSERT_TRUE(core.listening());
     ClashApiService::setSecret(kSecret);

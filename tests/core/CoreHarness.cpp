@@ -142,6 +142,7 @@ FloodingControlApi::FloodingControlApi(QByteArray head, QByteArray piece) : m_he
 FloodingControlApi::~FloodingControlApi() {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
+    for (std::thread& connection : m_connections) connection.join();
     if (m_listener >= 0) ::close(m_listener);
 }
 
@@ -151,8 +152,12 @@ void FloodingControlApi::run() {
         if (::poll(&waiting, 1, 50) <= 0) continue;
         const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (connection < 0) continue;
-        serve(connection);
-        ::close(connection);
+        // Each connection is served on its own, as the core does: a client that has let go of
+        // one may already be waiting on the next before this side has noticed.
+        m_connections.emplace_back([this, connection] {
+            serve(connection);
+            ::close(connection);
+        });
     }
 }
 

@@ -86,4 +86,5 @@ private:
     std::atomic<qint64> m_sent{0};
     std::atomic<int> m_requests{0};
     std::thread m_thread;
+    std::vector<std::thread> m_connections; // touched by the accepting thread only, until it ends
 };

@@ -33,6 +33,10 @@ wait_for "ask visible exitLoginPromptConfirm | grep -q true" 10 || fail "no sign
 sleep 0.5
 ask click exitLoginPromptConfirm >/dev/null
 wait_for "ask text headerButtonLabel | grep -qx 登录" 20 || fail "the card did not return to 登录 after signing out"
+# The answered question keeps taking presses until its exit has played and a double click's
+# second press would have come; a press before that is meant to land nowhere.
+wait_for "ask visible exitLoginPromptConfirm | grep -q missing" 10 || fail "the sign-out question did not go"
+wait_for "ask visible headerButtonLabel | grep -q true" 10 || fail "the sign-in button stayed busy"
 curl -sf "$ORIGIN/__test/requests" | grep -q '/v1/auth/logout/' || fail "no logout request"
 
 ask click headerButton >/dev/null

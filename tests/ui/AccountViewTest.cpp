@@ -186,7 +186,6 @@ TEST_F(AccountView, ToastsShowTheirTextAsPlainText) {
 
 // A long platform name stops short of the row's button; an empty list can be pulled again.
 TEST_F(AccountView, DeviceRowsEndBeforeTheirButtonAndAnEmptyListCanBePulled) {
-    GTEST_SKIP() << "known fault: the pull-to-refresh header makes a binding loop on its height; under investigation";
     backend->fault({{"path", "/api/v1/auth/device_list"}, {"status", 502}, {"count", 1}});
     backend->call("POST", "/__test/add_devices",
                   {{"token", toStd(user->authorization())},

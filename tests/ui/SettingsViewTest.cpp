@@ -177,7 +177,6 @@ TEST_F(SettingsView, LogViewerFollowsTheEndOnlyWhileAskedAndCopiesOnlyWhatItHas)
 }
 
 TEST_F(SettingsView, LogViewerShowsTheStartOfAHugeEntryAndCopiesItWhole) {
-    GTEST_SKIP() << "known fault: the batch after a huge entry is not laid out in the offscreen view; under investigation";
     ServiceRegistry::find<Navigator>()->push(LogPage::kPageName);
     ASSERT_TRUE(waitUntil([this] { return item("logPage") != nullptr; }));
     ASSERT_TRUE(stackSettled());

@@ -34,6 +34,20 @@ Rectangle {
         visible: page.loaded && page.rows.length === 0
     }
 
+    // Shown above the rows while the list is pulled down; it sits outside the list, since a
+    // header whose height followed the pull would move the very position it reads.
+    MaterialIcon {
+        objectName: "devicePullIndicator"
+        readonly property real pulled: list.originY - list.contentY
+        anchors.horizontalCenter: list.horizontalCenter
+        y: list.y + Math.min(pulled, 60) / 2 - height / 2
+        visible: list.visible && pulled > 10
+        name: "refresh"
+        size: 20
+        color: Colors.secondaryFontColor
+        rotation: pulled * 4
+    }
+
     ListView {
         id: list
         objectName: "deviceList"
@@ -47,21 +61,9 @@ Rectangle {
         spacing: 12
         model: page.rows
         boundsBehavior: Flickable.DragOverBounds
+        flickableDirection: Flickable.VerticalFlick // an empty list can be pulled too
         // Pulled down past the top far enough: load again.
         onDragEnded: if (contentY < originY - 60) page.refresh()
-
-        header: Item {
-            width: list.width
-            height: list.contentY < list.originY - 10 ? 30 : 0
-            MaterialIcon {
-                anchors.centerIn: parent
-                visible: parent.height > 0
-                name: "refresh"
-                size: 20
-                color: Colors.secondaryFontColor
-                rotation: (list.originY - list.contentY) * 4
-            }
-        }
 
         delegate: Rectangle {
             id: row

@@ -23,8 +23,8 @@ QString LogLinesModel::shown(const QString& entry) {
     return entry.left(cut) + QStringLiteral("…（省略 %1 个字符）").arg(entry.size() - cut);
 }
 
-int LogLinesModel::append(const QStringList& batch, int maxEntries, qsizetype maxChars) {
-    if (batch.isEmpty()) return 0;
+void LogLinesModel::append(const QStringList& batch, int maxEntries, qsizetype maxChars) {
+    if (batch.isEmpty()) return;
     // Only the newest of this batch that can stay are added, and as many old ones as leave room.
     qsizetype first = batch.size();
     qsizetype chars = 0;
@@ -44,7 +44,6 @@ int LogLinesModel::append(const QStringList& batch, int maxEntries, qsizetype ma
     m_entries.insert(m_entries.end(), batch.begin() + first, batch.end());
     m_chars += chars;
     endInsertRows();
-    return drop;
 }
 
 void LogLinesModel::clear() {
@@ -72,11 +71,9 @@ void LogPage::startListening() {
 
 void LogPage::append(const QStringList& batch) {
     if (batch.isEmpty()) return;
-    if (!m_autoScroll) Q_EMIT beforeBatch();
-    const int dropped = m_lines.append(batch, kMaxLines, kMaxChars);
+    m_lines.append(batch, kMaxLines, kMaxChars);
     Q_EMIT countChanged();
     if (m_autoScroll) Q_EMIT scrollToBottomRequested();
-    else Q_EMIT afterBatch(dropped);
 }
 
 void LogPage::handlerAutoScroll() {

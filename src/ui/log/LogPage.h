@@ -21,8 +21,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     // Appends `batch`, then drops the oldest entries beyond `maxEntries` or `maxChars` (the
-    // newest entry always stays). Returns how many were dropped.
-    int append(const QStringList& batch, int maxEntries, qsizetype maxChars);
+    // newest entry always stays).
+    void append(const QStringList& batch, int maxEntries, qsizetype maxChars);
     void clear();
     QStringList entries() const { return {m_entries.begin(), m_entries.end()}; }
     static QString shown(const QString& entry);
@@ -77,10 +77,6 @@ Q_SIGNALS:
     void noticeShownChanged();
     // After a batch while following the end: the view moves to the end once it has laid out.
     void scrollToBottomRequested();
-    // Around a batch that drops old entries while the end is not followed: the view keeps the
-    // entry under the reader where it is.
-    void beforeBatch();
-    void afterBatch(int dropped);
 
 private:
     LogLinesModel m_lines;

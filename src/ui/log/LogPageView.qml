@@ -16,34 +16,6 @@ Rectangle {
         onScrollToBottomRequested: Qt.callLater(root.scrollToBottom) // qmllint disable type
     }
 
-    // The entry under the reader while the end is not followed, and how far into it the view
-    // starts: old entries dropping out above must not move the text being read.
-    property int heldIndex: -1
-    property real heldOffset: 0
-
-    function holdPlace() {
-        root.heldIndex = list.indexAt(list.width / 2, list.contentY)
-        if (root.heldIndex < 0) root.heldIndex = list.indexAt(list.width / 2, list.contentY + list.spacing)
-        root.heldOffset = 0
-        if (root.heldIndex < 0) return
-        // Read through a plain JavaScript value: Qt 6.4's compiled form of a null-or-item choice
-        // read a member of the null item.
-        const held = list.itemAtIndex(root.heldIndex)
-        if (held) root.heldOffset = list.contentY - held.y
-    }
-
-    function keepPlace(dropped) {
-        if (dropped === 0 || root.heldIndex < 0) return
-        const index = root.heldIndex - dropped
-        if (index < 0) {
-            list.positionViewAtBeginning()
-            return
-        }
-        list.positionViewAtIndex(index, ListView.Beginning)
-        const held = list.itemAtIndex(index)
-        if (held) list.contentY = held.y + root.heldOffset
-    }
-
     function scrollToBottom() {
         if (!root.visible) return
         // Where the end is once the list has laid out its last rows; the glide starts from here.
@@ -149,7 +121,17 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; width: 6 }
 
-            NumberAnimation { id: glide; objectName: "logGlide"; target: list; property: "contentY"; duration: 200; easing.type: Easing.OutCubic }
+            NumberAnimation {
+                id: glide
+                objectName: "logGlide"
+                target: list
+                property: "contentY"
+                duration: 200
+                easing.type: Easing.OutCubic
+                // The end was reckoned with the heights of rows not yet laid out; rows laid out
+                // on the way (a long entry wraps to many lines) move it, so the glide ends there.
+                onFinished: if (page.autoScroll) list.positionViewAtEnd()
+            }
 
             delegate: TextEdit {
                 required property string display
