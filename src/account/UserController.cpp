@@ -116,8 +116,7 @@ QCoro::Task<bool> UserController::signInAsDevice(bool mayRecover) {
     m_deviceSignInRunning = false;
     // A session that began meanwhile (an e-mail sign-in) stands.
     if (!info.isLoginUid || m_isLogin) co_return false;
-    QCoro::Task<> installing = installSession(info, mayRecover); // named: see the compiler note in Async.h
-    co_await std::move(installing);
+    co_await installSession(info, mayRecover);
     co_return true;
 }
 
@@ -209,15 +208,12 @@ QCoro::Task<> UserController::signInAgain() {
 QCoro::Task<bool> UserController::signOut() {
     const std::optional<ActionGate::Hold> hold = m_signOut.enter();
     if (!hold) co_return false;
-    QCoro::Task<BaseResponse> loggingOut = UserRequest::logout(); // named: see Async.h
-    co_await std::move(loggingOut); // the reply does not matter
-    QCoro::Task<> resetting = resetLogin();
-    co_await std::move(resetting);
+    co_await UserRequest::logout(); // the reply does not matter
+    co_await resetLogin();
     co_return true;
 }
 
 QCoro::Task<> UserController::limitLogin() {
     // A sign-out under way ends the session anyway.
-    QCoro::Task<bool> signingOut = signOut(); // named: see Async.h
-    co_await std::move(signingOut);
+    co_await signOut();
 }

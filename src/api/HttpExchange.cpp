@@ -141,7 +141,7 @@ private:
     std::coroutine_handle<> m_waiter;
 };
 
-// Holds a plain pointer: the coroutine owns the watch (see Async.h on awaiter temporaries).
+// The coroutine owns the watch.
 struct Settled {
     Watch* watch;
     bool await_ready() const noexcept { return watch->isSettled(); }

@@ -148,7 +148,6 @@ QCoro::Task<HttpUtils::Outcome> HttpUtils::send(QByteArray method, QString path,
         failure = {HttpFailure::Kind::Timeout, result.errorText, status, status != 0, result.body};
     } else if (result.ok()) {
         // Read away from the interface thread; the envelope comes back whole, not copied.
-        // (The future is named: see the compiler note in Async.h.)
         QFuture<std::shared_ptr<BaseResponse>> read = Async::runOffThread(
             [body = result.body] { return std::make_shared<BaseResponse>(LogsInterceptors::readEnvelope(body)); });
         try {

@@ -39,8 +39,7 @@ QCoro::Task<bool> SingleInstance::handOffToRunning(QString name) {
     connect(socket.get(), &QLocalSocket::errorOccurred, &connected, &SignalLatch::trigger);
     socket->connectToServer(name, QIODevice::ReadWrite);
     if (socket->state() == QLocalSocket::ConnectingState) {
-        QCoro::Task<bool> connecting = connected.wait(std::chrono::milliseconds(kConnectMs)); // named: see Async.h
-        co_await std::move(connecting);
+        co_await connected.wait(std::chrono::milliseconds(kConnectMs));
     }
     if (socket->state() != QLocalSocket::ConnectedState) co_return false;
     SignalLatch written;

@@ -48,9 +48,7 @@ QCoro::Task<> AppStatsController::_listenStats() {
     auto onEnd = [self, generation] {
         if (self) self->reopenLater(generation);
     };
-    // Built outside the co_await expression: see the compiler note in Async.h.
-    auto opening = ClashApiService::fetchTrafficStream(onData, onEnd, [onEnd](const QString&) { onEnd(); });
-    auto subscription = co_await std::move(opening);
+    auto subscription = co_await ClashApiService::fetchTrafficStream(onData, onEnd, [onEnd](const QString&) { onEnd(); });
     if (!self || m_generation != generation || !started()) co_return; // replaced or stopped meanwhile
     m_trafficSubscription = std::move(subscription);
     if (!m_trafficSubscription) reopenLater(generation);

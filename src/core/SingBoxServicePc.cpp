@@ -207,9 +207,7 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
     ClashApiService::setSecret(secret);
     const QString path = configPath();
     // Decoding, rewriting and writing a configuration of megabytes takes longer than a frame.
-    // (The future is named: see the compiler note in Async.h.)
-    QFuture<QString> written = Async::runOffThread([config, secret, path] { return writeConfig(config, secret, path); });
-    const QString rewriteFailure = co_await written;
+    const QString rewriteFailure = co_await Async::runOffThread([config, secret, path] { return writeConfig(config, secret, path); });
     if (!rewriteFailure.isEmpty()) {
         logLine(QStringLiteral("Failed to modify inbounds config: ") + rewriteFailure);
         Log::warning(QStringLiteral("inbound rewrite failed, the configuration is used as it came: ") + rewriteFailure);

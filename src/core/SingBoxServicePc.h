@@ -79,7 +79,6 @@ public:
 
 private:
     static std::function<QCoro::Task<QString>()>& configSource();
-    // Plain pointer only: see the note on awaiter temporaries in Async.h.
     struct TurnAwaiter {
         SingBoxServicePc* self;
         Operation operation;

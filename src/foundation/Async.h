@@ -14,14 +14,6 @@
 #include <optional>
 #include <stdexcept>
 
-// Compiler note (g++ 12, the toolchain of the supported systems). Its coroutines mishandle
-// temporaries with destructors inside a co_await expression. A lambda there is destroyed twice
-// (tests/unit/AsyncTest.cpp reproduces it; the await_rule check finds one in the code), and a
-// class-type argument of the awaited call (a QPointer, a struct of them) was seen freed before
-// the callee had copied it: awaiting `_switch(QPointer<Page>(this), Services{...})` directly
-// made the node-switch tests fail under the address sanitizer. So the code names every awaited
-// task and its class arguments before the co_await, and gives awaiters plain pointers only. The
-// places that do so for this reason point here.
 namespace Async {
 
 // Waits a nominal delay of the client (scaled for tests, see Timing). The waits are the spacing

@@ -202,7 +202,7 @@ QCoro::Task<bool> PreferenceStore::setStringLater(QString key, QString value) {
     try {
         done = co_await written;
     } catch (const std::exception& e) {
-        failure = Log::describe(e); // (runs on to the end: see the compiler note in Async.h)
+        failure = Log::describe(e);
     }
     bool stored = false;
     if (!failure.isEmpty()) {

@@ -72,7 +72,7 @@ private:
                 Qt::QueuedConnection);
         }
     };
-    // Holds a plain pointer (see the compiler note in Async.h): the coroutine owns the state.
+    // The coroutine owns the state.
     struct Woken {
         Wait* state;
         bool await_ready() const noexcept { return state->woken; }

@@ -54,9 +54,8 @@ QCoro::Task<QString> ProxyNodeController::generatorGlobalPerConfigV2() {
     const QByteArray iv = requireText(response.data, "iv");
     const QByteArray key = AppSettings::configKey().toUtf8();
     // Decrypting and re-encoding a large document costs more than a frame: keep it off the
-    // interface thread. (The future is named: see the compiler note in Async.h.)
-    QFuture<QString> normalised = Async::runOffThread([encrypted, iv, key] { return normaliseConfig(encrypted, iv, key); });
-    const QString text = co_await normalised;
+    // interface thread.
+    const QString text = co_await Async::runOffThread([encrypted, iv, key] { return normaliseConfig(encrypted, iv, key); });
     if (!co_await CacheUtils::setCurrentConfig(isFromCN, text))
         throw StorageError(QStringLiteral("the configuration cache could not be written to %1").arg(SpUtil::storePath()).toStdString());
     co_return text;

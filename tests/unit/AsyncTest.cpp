@@ -103,11 +103,10 @@ TEST(SignalLatch, ATriggerBeforeTheWaitIsNotLostAndNoLimitMeansNone) {
     EXPECT_TRUE(TestSupport::await(late.wait(std::chrono::milliseconds(-1))));
 }
 
-// The compiler fault behind the awaiting rule in Async.h: g++ before 13 destroys a lambda
-// written inside a co_await expression once more than it was made. The counters are plain
-// ints (no heap), so the extra destruction is counted rather than caught by the sanitizer.
-// When this test starts failing on g++ the toolchain no longer has the fault, and the rule
-// and its check (tools/AwaitRule.cmake) can go.
+// Temporaries inside a co_await expression live until the await is over and end once. Debian
+// 12's g++ breaks this (a lambda there ends twice), which is why the build refuses it (see
+// CMakeLists.txt); this holds the compiler in use to it. The counters are plain ints (no heap),
+// so a wrong count shows as a count rather than as a sanitizer report.
 namespace {
 struct Census {
     int made = 0;
@@ -129,25 +128,20 @@ QCoro::Task<int> lambdaInsideAwait(Census* census) {
     const Counted counted(census);
     co_return co_await callLater([counted] { return counted.census ? 1 : 0; });
 }
-QCoro::Task<int> lambdaNamedFirst(Census* census) {
-    const Counted counted(census);
-    const auto lambda = [counted] { return counted.census ? 1 : 0; };
-    co_return co_await callLater(lambda);
+// How many of the arguments' copies had ended when the callee read its argument, after a pause.
+QCoro::Task<int> endedBeforeRead(const Counted& counted) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_return counted.census->ended;
 }
+QCoro::Task<int> argumentInsideAwait(Census* census) { co_return co_await endedBeforeRead(Counted(census)); }
 } // namespace
 
-TEST(AwaitingRule, LambdaInsideAwaitIsDestroyedOnceTooOftenBeforeGcc13) {
-    Census census;
-    EXPECT_EQ(TestSupport::await(lambdaInsideAwait(&census)), 1);
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
-    EXPECT_EQ(census.ended, census.made + 1) << "made " << census.made;
-#else
-    EXPECT_EQ(census.ended, census.made) << "the fault is gone: the awaiting rule can go";
-#endif
-}
+TEST(Coroutines, TemporariesInsideAnAwaitLiveThroughItAndEndOnce) {
+    Census lambdas;
+    EXPECT_EQ(TestSupport::await(lambdaInsideAwait(&lambdas)), 1);
+    EXPECT_EQ(lambdas.ended, lambdas.made) << "a lambda inside the await, made " << lambdas.made << " times";
 
-TEST(AwaitingRule, LambdaNamedBeforeTheAwaitIsDestroyedOnce) {
-    Census census;
-    EXPECT_EQ(TestSupport::await(lambdaNamedFirst(&census)), 1);
-    EXPECT_EQ(census.ended, census.made);
+    Census arguments;
+    EXPECT_EQ(TestSupport::await(argumentInsideAwait(&arguments)), 0) << "the argument ended before the callee read it";
+    EXPECT_EQ(arguments.ended, arguments.made) << "an argument inside the await, made " << arguments.made << " times";
 }

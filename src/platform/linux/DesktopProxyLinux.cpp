@@ -29,13 +29,8 @@ QCoro::Task<std::optional<QString>> runTool(QString program, QStringList argumen
     SignalLatch ended;
     QObject::connect(&process, &QProcess::finished, &ended, &SignalLatch::trigger);
     process.start(QIODevice::ReadOnly);
-    // Every awaited task is a named local (see the compiler note in Async.h).
-    QCoro::Task<bool> starting = started.wait(limit);
-    bool ok = co_await std::move(starting) && process.error() != QProcess::FailedToStart;
-    if (ok) {
-        QCoro::Task<bool> finishing = ended.wait(limit);
-        ok = co_await std::move(finishing);
-    }
+    bool ok = co_await started.wait(limit) && process.error() != QProcess::FailedToStart;
+    if (ok) ok = co_await ended.wait(limit);
     const QString call = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
     if (!ok) {
         Log::warning(QStringLiteral("desktop proxy: %1 did not finish: %2").arg(call, process.errorString()));

@@ -31,7 +31,7 @@ struct Outcome {
     }
 };
 
-// Holds a plain pointer (see the compiler note in Async.h): the awaiting coroutine owns the outcome.
+// The awaiting coroutine owns the outcome.
 struct OutcomeAwaiter {
     Outcome* outcome;
     bool await_ready() const noexcept { return outcome->done; }

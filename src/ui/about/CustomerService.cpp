@@ -54,7 +54,6 @@ QCoro::Task<> CustomerService::openChat(ChatConfig config) {
     // The website is not waited for; its refusal only goes to the log.
     Dialogs::openExternalUrlOrLog(QUrl(AppSettings::website()), QStringLiteral("support chat"));
     if (config.websiteId.isEmpty()) throw std::runtime_error("no chat website identifier is set");
-    QCoro::Task<QString> opening = Dialogs::openExternalUrl(webChatUrl(config)); // named: see Async.h
-    const QString failure = co_await std::move(opening);
+    const QString failure = co_await Dialogs::openExternalUrl(webChatUrl(config));
     if (!failure.isEmpty()) throw std::runtime_error(("the chat was not opened: " + failure).toStdString());
 }

@@ -121,11 +121,8 @@ QCoro::Task<> ChangeProxyPage::changeProxy(QString title, QString tag) {
         co_return;
     }
     ServiceRegistry::find<Overlay>()->showLoading();
-    // From here on nothing may touch the page except through the guard. The arguments are named
-    // first (see the compiler note in Async.h).
-    QPointer<ChangeProxyPage> self(this);
-    Services services{m_global, m_core};
-    co_await _switch(self, services, title, tag);
+    // From here on nothing may touch the page except through the guard.
+    co_await _switch(QPointer<ChangeProxyPage>(this), Services{m_global, m_core}, title, tag);
 }
 
 QCoro::Task<> ChangeProxyPage::_switch(QPointer<ChangeProxyPage> self, Services services, QString title, QString tag) {

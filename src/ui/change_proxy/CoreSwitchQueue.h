@@ -24,7 +24,6 @@ public:
     bool busy() const { return m_holder; }
 
 private:
-    // Plain pointer only: see the compiler note in Async.h.
     struct TurnAwaiter {
         CoreSwitchQueue* queue;
         bool await_ready() const noexcept { return !queue->busy(); }

@@ -36,8 +36,7 @@ QCoro::Task<> DevicePage::loadData() {
     QPointer self(this);
     do {
         m_loadAgain = false;
-        QCoro::Task<> loading = loadOnce(); // a named task: see the compiler note in Async.h
-        co_await std::move(loading);
+        co_await loadOnce();
     } while (self && m_loadAgain);
 }
 

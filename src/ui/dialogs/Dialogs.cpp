@@ -91,8 +91,7 @@ QVariantMap Dialogs::propertiesOf(int id) const {
 
 QCoro::Task<QString> Dialogs::openExternalUrl(QUrl url) {
     if (urlOpener()) co_return urlOpener()(url) ? QString() : QStringLiteral("refused by the opener");
-    QCoro::Task<QString> opening = Platform::openExternally(url); // named: see the compiler note in Async.h
-    co_return co_await std::move(opening);
+    co_return co_await Platform::openExternally(url);
 }
 
 QCoro::Task<bool> Dialogs::openExternalUrlOrLog(QUrl url, QString what) {

@@ -42,7 +42,6 @@ QCoro::Task<> WelcomeNotificationDialog::goToDownload() {
         Log::warning(QStringLiteral("无法打开下载链接: ") + Log::describe(e));
         answered = false;
     }
-    // Runs through to the end: see the compiler note in Async.h.
     if (self) {
         m_opening = false;
         if (answered) handlerStart();

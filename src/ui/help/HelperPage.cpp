@@ -71,8 +71,7 @@ void HelperPage::_openOrCopy(Jump jump) {
 QCoro::Task<> HelperPage::_jump(QUrl url, Jump jump) {
     if (std::exchange(m_jumping, true)) co_return;
     QPointer self(this);
-    QCoro::Task<bool> opening = Dialogs::openExternalUrlOrLog(url, QStringLiteral("help")); // named: see Async.h
-    const bool opened = co_await std::move(opening);
+    const bool opened = co_await Dialogs::openExternalUrlOrLog(url, QStringLiteral("help"));
     if (self) m_jumping = false;
     if (opened) {
         showToast(jump.opened, Overlay::Success);

@@ -123,7 +123,7 @@ QCoro::Task<> ConnectionBtn::handlerConnect() {
 
 QCoro::Task<> ConnectionBtn::startVpn() {
     // One way in and one way out: every outcome falls through to the end, where the overlay is
-    // dismissed. (No early returns and no capturing guards: see the compiler note in Async.h.)
+    // dismissed.
     QPointer self(this);
     setBusy(Sequence::Connecting);
     ServiceRegistry::find<Overlay>()->showLoading();
@@ -136,9 +136,7 @@ QCoro::Task<> ConnectionBtn::startVpn() {
     QString failure;
     try {
         if (!m_user) throw std::runtime_error("no session controller");
-        // Every awaited task is a named local (see the compiler note in Async.h).
-        QCoro::Task<UserInfo> refresh = m_user->getUserInfo(true);
-        co_await std::move(refresh);
+        co_await m_user->getUserInfo(true);
         alive = !self.isNull();
         if (alive) {
             setStatus(ConnectionStatus::Starting);

@@ -24,9 +24,7 @@ QCoro::Task<> BindPage::bind() {
     if (!hold) co_return;
     if (const QString problem = registrationProblem(); !problem.isEmpty()) co_return showToast(problem);
     QPointer self(this);
-    // Every awaited task is a named local (see the compiler note in Async.h).
-    QCoro::Task<std::optional<BaseResponse>> sending = underOverlay(UserRequest::bindAccount(accountBody()));
-    const std::optional<BaseResponse> reply = co_await std::move(sending);
+    const std::optional<BaseResponse> reply = co_await underOverlay(UserRequest::bindAccount(accountBody()));
     if (!reply) co_return;
     Log::debug(QStringLiteral("bind: ") + reply->toString());
     if (reply->code != 0) co_return showToast(ReplyText::of(*reply));

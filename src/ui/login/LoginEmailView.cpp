@@ -46,9 +46,7 @@ QCoro::Task<> LoginEmailView::sendCode() {
 QCoro::Task<> LoginEmailView::handlerLogin() {
     const std::optional<ActionGate::Hold> hold = enterAction();
     if (!hold) co_return;
-    // Every awaited task with class arguments is a named local (see the compiler note in Async.h).
-    QCoro::Task<> signingIn = login(email(), password());
-    co_await std::move(signingIn);
+    co_await login(email(), password());
 }
 
 QCoro::Task<> LoginEmailView::login(QString email, QString password) {

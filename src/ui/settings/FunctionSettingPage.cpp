@@ -80,8 +80,7 @@ QCoro::Task<> FunctionSettingPage::openLogDirectory() {
     const QString folder = QDir(working).exists() ? working : support;
     QString failure = QStringLiteral("no data folder");
     if (!support.isEmpty()) {
-        QCoro::Task<QString> opening = Dialogs::openExternalUrl(QUrl::fromLocalFile(folder)); // named: see Async.h
-        failure = co_await std::move(opening);
+        failure = co_await Dialogs::openExternalUrl(QUrl::fromLocalFile(folder));
     }
     if (self) m_openingFolder = false;
     if (failure.isEmpty()) co_return;
