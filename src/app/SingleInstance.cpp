@@ -46,8 +46,7 @@ QCoro::Task<bool> SingleInstance::handOffToRunning(QString name) {
     connect(socket.get(), &QLocalSocket::bytesWritten, &written, &SignalLatch::trigger);
     connect(socket.get(), &QLocalSocket::errorOccurred, &written, &SignalLatch::trigger);
     socket->write(kShowRequest);
-    QCoro::Task<bool> writing = written.wait(std::chrono::milliseconds(kConnectMs));
-    co_await std::move(writing);
+    co_await written.wait(std::chrono::milliseconds(kConnectMs));
     socket->disconnectFromServer();
     Log::info(QStringLiteral("Quillnet is already running; its window was brought to the front"));
     co_return true;

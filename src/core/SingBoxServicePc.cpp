@@ -172,8 +172,7 @@ QCoro::Task<bool> SingBoxServicePc::start() {
     bool launched = false;
     std::exception_ptr failure;
     try {
-        QCoro::Task<bool> work = _start();
-        launched = co_await std::move(work);
+        launched = co_await _start();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -184,10 +183,8 @@ QCoro::Task<bool> SingBoxServicePc::start() {
 
 QCoro::Task<> SingBoxServicePc::stop() {
     co_await TurnAwaiter{this, Operation::Stop};
-    QCoro::Task<> work = endCores();
-    co_await std::move(work);
-    QCoro::Task<> clear = clearSystemProxy();
-    co_await std::move(clear);
+    co_await endCores();
+    co_await clearSystemProxy();
     passTurn();
 }
 
@@ -269,12 +266,10 @@ QCoro::Task<bool> SingBoxServicePc::_start() {
 
     // A core that refuses the control key can be neither switched nor measured nor watched:
     // connected in name only. Its first answer tells; one that gives none in time is trusted.
-    QCoro::Task<int> answering = firstControlAnswer(guard);
-    const int answer = co_await std::move(answering);
+    const int answer = co_await firstControlAnswer(guard);
     if (answer == 401 || answer == 403) {
         reportFailure(QStringLiteral("its control API refuses the key (HTTP %1)").arg(answer));
-        QCoro::Task<> ending = endCores();
-        co_await std::move(ending);
+        co_await endCores();
         co_return false;
     }
     if (!guard || guard->state() != QProcess::Running) {
@@ -290,8 +285,7 @@ QCoro::Task<int> SingBoxServicePc::firstControlAnswer(QPointer<QProcess> core) {
     QElapsedTimer waited;
     waited.start();
     while (core && core->state() == QProcess::Running) {
-        QCoro::Task<int> probing = ClashApiService::probeControl();
-        if (const int status = co_await std::move(probing); status != 0) co_return status;
+        if (const int status = co_await ClashApiService::probeControl(); status != 0) co_return status;
         if (waited.elapsed() >= Timing::limit(Timing::kControlAnswerWait)) break;
         co_await Async::sleep(Timing::kStatusPoll);
     }
@@ -424,8 +418,7 @@ QCoro::Task<> SingBoxServicePc::endCores() {
     }
     // A core ended by force cannot put the desktop's proxy setting back itself.
     if (forced > 0) {
-        QCoro::Task<bool> putBack = Platform::putDesktopProxyBack(kInboundHost, kInboundPort);
-        co_await std::move(putBack);
+        co_await Platform::putDesktopProxyBack(kInboundHost, kInboundPort);
     }
 }
 
@@ -456,8 +449,7 @@ QCoro::Task<> SingBoxServicePc::putBackStrandedDesktopProxy() {
         Log::info(QStringLiteral("a core of this installation still runs; the desktop proxy setting is left to it"));
         co_return;
     }
-    QCoro::Task<bool> putBack = Platform::putDesktopProxyBack(kInboundHost, kInboundPort);
-    if (co_await std::move(putBack))
+    if (co_await Platform::putDesktopProxyBack(kInboundHost, kInboundPort))
         Log::info(QStringLiteral("the desktop proxy setting still pointed at %1:%2, left by a run that ended together with its core; "
                                  "switched off before the home page").arg(kInboundHost).arg(kInboundPort));
 }

@@ -66,8 +66,7 @@ QCoro::Task<bool> SpUtil::setData(QString key, QVariant value) {
     if (value.typeId() != QMetaType::QString) co_return setDataNow(key, value);
     ensureLoaded();
     // A long text (a cached configuration) is encoded and written away from the interface thread.
-    QCoro::Task<bool> write = store()->setStringLater(key, value.toString());
-    co_return co_await std::move(write);
+    co_return co_await store()->setStringLater(key, value.toString());
 }
 
 QVariant SpUtil::getDynamic(const QString& key, const QVariant& defValue) {

@@ -72,8 +72,7 @@ QCoro::Task<QList<ProxyNode>> ProxyNodeController::fetchProxyInfoV2(int retryCou
                 co_return QList<ProxyNode>();
             }
             Log::debug(QStringLiteral("config length: %1").arg(text.size()));
-            QFuture<QList<ProxyNode>> digested = Async::runOffThread([text] { return digest(text); });
-            QList<ProxyNode> nodes = co_await digested;
+            QList<ProxyNode> nodes = co_await Async::runOffThread([text] { return digest(text); });
             m_proxyList = nodes;
             Log::debug(QStringLiteral("proxyList size: %1").arg(nodes.size()));
             co_return nodes;

@@ -36,8 +36,7 @@ QCoro::Task<std::optional<QString>> runTool(QString program, QStringList argumen
         Log::warning(QStringLiteral("desktop proxy: %1 did not finish: %2").arg(call, process.errorString()));
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            QCoro::Task<bool> reaped = ended.wait(limit);
-            co_await std::move(reaped);
+            co_await ended.wait(limit);
         }
         co_return std::nullopt;
     }
@@ -112,14 +111,12 @@ QStringList kdeKey(const QString& key) {
 QCoro::Task<bool> kdePointsAt(QString host, quint16 port) {
     const QString reader = kdeTool(QStringLiteral("kreadconfig"));
     if (reader.isEmpty() || kdeTool(QStringLiteral("kwriteconfig")).isEmpty()) co_return false;
-    QCoro::Task<std::optional<QString>> readType = runTool(reader, kdeKey(QStringLiteral("ProxyType")));
-    const std::optional<QString> type = co_await std::move(readType);
+    const std::optional<QString> type = co_await runTool(reader, kdeKey(QStringLiteral("ProxyType")));
     if (type != QStringLiteral("1")) {
         Log::info(QStringLiteral("desktop proxy (KDE): ProxyType %1, not a manual proxy").arg(type.value_or(QStringLiteral("unknown"))));
         co_return false;
     }
-    QCoro::Task<std::optional<QString>> readProxy = runTool(reader, kdeKey(QStringLiteral("httpProxy")));
-    const std::optional<QString> proxy = co_await std::move(readProxy);
+    const std::optional<QString> proxy = co_await runTool(reader, kdeKey(QStringLiteral("httpProxy")));
     QString address = proxy.value_or(QString());
     if (address.startsWith(QLatin1String("http://"))) address.remove(0, 7);
     address.replace(QLatin1Char(' '), QLatin1Char(':'));
@@ -130,8 +127,7 @@ QCoro::Task<bool> kdePointsAt(QString host, quint16 port) {
 
 // ProxyType 0, then the signal that makes running programs read the setting again.
 QCoro::Task<bool> kdePutBack() {
-    QCoro::Task<std::optional<QString>> write = runTool(kdeTool(QStringLiteral("kwriteconfig")), kdeKey(QStringLiteral("ProxyType")) << QStringLiteral("0"));
-    const std::optional<QString> written = co_await std::move(write);
+    const std::optional<QString> written = co_await runTool(kdeTool(QStringLiteral("kwriteconfig")), kdeKey(QStringLiteral("ProxyType")) << QStringLiteral("0"));
     if (!written) co_return false;
     const QString dbusSend = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
     if (!dbusSend.isEmpty()) {
@@ -151,8 +147,7 @@ namespace Platform {
 
 QCoro::Task<bool> desktopProxyPointsAt(QString host, quint16 port) {
     for (const Desktop& desktop : kDesktops) {
-        QCoro::Task<bool> check = desktop.pointsAt(host, port);
-        if (co_await std::move(check)) co_return true;
+        if (co_await desktop.pointsAt(host, port)) co_return true;
     }
     co_return false;
 }
@@ -160,11 +155,9 @@ QCoro::Task<bool> desktopProxyPointsAt(QString host, quint16 port) {
 QCoro::Task<bool> putDesktopProxyBack(QString host, quint16 port) {
     bool putBack = false;
     for (const Desktop& desktop : kDesktops) {
-        QCoro::Task<bool> check = desktop.pointsAt(host, port);
-        if (!(co_await std::move(check))) continue;
+        if (!(co_await desktop.pointsAt(host, port))) continue;
         Log::info(QStringLiteral("desktop proxy (%1): points at %2:%3; switching it off").arg(QLatin1String(desktop.name), host).arg(port));
-        QCoro::Task<bool> reset = desktop.putBack();
-        const bool done = co_await std::move(reset);
+        const bool done = co_await desktop.putBack();
         if (done) Log::info(QStringLiteral("desktop proxy (%1): switched off").arg(QLatin1String(desktop.name)));
         else Log::warning(QStringLiteral("desktop proxy (%1): could not be switched off").arg(QLatin1String(desktop.name)));
         putBack = putBack || done;

@@ -95,8 +95,7 @@ QCoro::Task<QString> Dialogs::openExternalUrl(QUrl url) {
 }
 
 QCoro::Task<bool> Dialogs::openExternalUrlOrLog(QUrl url, QString what) {
-    QCoro::Task<QString> opening = openExternalUrl(url);
-    const QString failure = co_await std::move(opening);
+    const QString failure = co_await openExternalUrl(url);
     if (!failure.isEmpty()) Log::warning(QStringLiteral("%1: %2 was not opened: %3").arg(what, url.toString(), failure));
     co_return failure.isEmpty();
 }

@@ -36,8 +36,7 @@ QCoro::Task<> WelcomeNotificationDialog::goToDownload() {
     bool answered = true;
     try {
         // A browser that refuses without raising still counts as answered.
-        QCoro::Task<bool> opening = Dialogs::openExternalUrlOrLog(QUrl(AppSettings::downloadUrl()), QStringLiteral("welcome"));
-        co_await std::move(opening);
+        co_await Dialogs::openExternalUrlOrLog(QUrl(AppSettings::downloadUrl()), QStringLiteral("welcome"));
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("无法打开下载链接: ") + Log::describe(e));
         answered = false;

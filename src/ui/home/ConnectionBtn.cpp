@@ -145,8 +145,7 @@ QCoro::Task<> ConnectionBtn::startVpn() {
             const auto stopWaiting = [global] {
                 if (global) global->setConnectionStatus(ConnectionStatus::Stopped);
             };
-            QCoro::Task<bool> start = Async::withTimeout(m_core->start(), Timing::kCoreStartTimeout, CoreService::kStartTimeout, stopWaiting);
-            const bool launched = co_await std::move(start);
+            const bool launched = co_await Async::withTimeout(m_core->start(), Timing::kCoreStartTimeout, CoreService::kStartTimeout, stopWaiting);
             alive = !self.isNull();
             if (alive && !launched) {
                 // The supervisor's own reason (a port held by another program) says what to do.
@@ -155,8 +154,7 @@ QCoro::Task<> ConnectionBtn::startVpn() {
             }
             // The status is read at most kStartPolls + 1 times, with a pause between reads.
             for (int poll = 1; alive && launched && status() != ConnectionStatus::Started && poll <= Timing::kStartPolls; ++poll) {
-                QCoro::Task<> pause = Async::sleep(Timing::kStatusPoll);
-                co_await std::move(pause);
+                co_await Async::sleep(Timing::kStatusPoll);
                 alive = !self.isNull();
             }
             if (alive && launched) {
@@ -208,15 +206,12 @@ QCoro::Task<> ConnectionBtn::stopVpn() {
     try {
         setStatus(ConnectionStatus::Stopping);
         if (!m_core) throw std::runtime_error("no core supervisor");
-        QCoro::Task<> stop = m_core->stop();
-        co_await std::move(stop);
+        co_await m_core->stop();
         if (self) {
-            QCoro::Task<> clear = m_core->clearSystemProxy();
-            co_await std::move(clear);
+            co_await m_core->clearSystemProxy();
         }
         for (int poll = 1; self && status() != ConnectionStatus::Stopped && poll <= Timing::kStopPolls; ++poll) {
-            QCoro::Task<> pause = Async::sleep(Timing::kStatusPoll);
-            co_await std::move(pause);
+            co_await Async::sleep(Timing::kStatusPoll);
         }
         if (self && status() != ConnectionStatus::Stopped) setStatus(ConnectionStatus::Stopped);
     } catch (const std::exception& e) {

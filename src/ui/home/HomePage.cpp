@@ -86,8 +86,7 @@ QCoro::Task<> HomePage::initDaemon() {
 
 QCoro::Task<> HomePage::_refreshServerFlags(QPointer<HomePage> self) {
     try {
-        QCoro::Task<bool> flags = ServerConfig::hideDownloadSections();
-        co_await std::move(flags);
+        co_await ServerConfig::hideDownloadSections();
         if (self) self->m_node.reload();
     } catch (const std::exception& e) {
         Log::warning(QStringLiteral("home: server flag check failed: ") + Log::describe(e));
@@ -149,8 +148,7 @@ QCoro::Task<> HomePage::closeApp() {
     CoreService* core = m_global ? m_global->coreService() : nullptr;
     if (core) {
         try {
-            QCoro::Task<> stop = Async::withTimeout(core->stop(), kCloseStopAllowance, QStringLiteral("core stop at close"));
-            co_await std::move(stop);
+            co_await Async::withTimeout(core->stop(), kCloseStopAllowance, QStringLiteral("core stop at close"));
         } catch (const std::exception& e) {
             Log::warning(QStringLiteral("close: ") + Log::describe(e));
         }

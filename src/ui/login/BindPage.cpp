@@ -37,8 +37,7 @@ QCoro::Task<> BindPage::bind() {
         LoginInfo info = user->loginInfo();
         info.isLoginUid = false;
         ServiceRegistry::find<Overlay>()->showLoading();
-        QCoro::Task<> installing = user->setLogin(info);
-        co_await std::move(installing);
+        co_await user->setLogin(info);
         ServiceRegistry::find<Overlay>()->dismissLoading();
     }
     if (self) ServiceRegistry::find<Navigator>()->closePage(kPageName);

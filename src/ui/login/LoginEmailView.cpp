@@ -61,16 +61,14 @@ QCoro::Task<> LoginEmailView::login(QString email, QString password) {
     if (email.isEmpty()) co_return showToast(kFillIn);
     if (!EmailPattern::matches(email)) co_return showToast(QStringLiteral("邮件格式错误"));
     if (password.isEmpty()) co_return showToast(kFillIn);
-    QCoro::Task<> signingIn = signIn(self, email, password);
-    co_await std::move(signingIn);
+    co_await signIn(self, email, password);
 }
 
 QCoro::Task<> LoginEmailView::signIn(QPointer<LoginEmailView> form, QString email, QString password) {
     const Json body{{"account", email.toStdString()},
                     {"account_key", CryptoUtils::generateMd5(password).toStdString()},
                     {"account_type", "email"}}; // not a braced list across the wait
-    QCoro::Task<std::optional<BaseResponse>> sending = underOverlay(UserRequest::login(body));
-    const std::optional<BaseResponse> reply = co_await std::move(sending);
+    const std::optional<BaseResponse> reply = co_await underOverlay(UserRequest::login(body));
     if (!reply) co_return;
     if (reply->code != 0) co_return showToast(ReplyText::of(*reply));
     const std::optional<LoginInfo> info = signedInRecord(reply->data);
@@ -93,11 +91,9 @@ QCoro::Task<> LoginEmailView::handlerSubmit() {
     // Two plain waits: this compiler frees a task made inside a conditional expression too early.
     std::optional<BaseResponse> reply;
     if (reset) {
-        QCoro::Task<std::optional<BaseResponse>> sending = underOverlay(UserRequest::forget(body));
-        reply = co_await std::move(sending);
+        reply = co_await underOverlay(UserRequest::forget(body));
     } else {
-        QCoro::Task<std::optional<BaseResponse>> sending = underOverlay(UserRequest::register_(body));
-        reply = co_await std::move(sending);
+        reply = co_await underOverlay(UserRequest::register_(body));
     }
     if (!reply) co_return;
     Log::debug((reset ? QStringLiteral("forget: ") : QStringLiteral("register: ")) + reply->toString());
@@ -105,10 +101,8 @@ QCoro::Task<> LoginEmailView::handlerSubmit() {
     // The new account (or password) signs in at once, provided the terms are accepted. With the
     // page gone nobody can accept them any more, so only terms accepted before sign in.
     if (self) {
-        QCoro::Task<> signingIn = login(address, secret);
-        co_await std::move(signingIn);
+        co_await login(address, secret);
     } else if (agreed) {
-        QCoro::Task<> signingIn = signIn(self, address, secret);
-        co_await std::move(signingIn);
+        co_await signIn(self, address, secret);
     }
 }
