@@ -33,6 +33,8 @@ Rectangle {
         leftPadding: 0
         rightPadding: 0
         background: null
+        Accessible.name: root.hint
+        Accessible.passwordEdit: root.secret
     }
     Item {
         id: slot
