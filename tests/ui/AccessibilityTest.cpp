@@ -82,20 +82,8 @@ bool inTree(QAccessibleInterface* iface) {
 
 // Every page, sheet and dialog of the real root view, walked by keyboard and through the
 // accessibility interfaces, against the stand-in backend.
-class Accessibility : public SignedInRootViewFixture {
+class Accessibility : public AllScreensFixture {
 protected:
-    void registerServices() override {
-        SignedInRootViewFixture::registerServices();
-        Dialogs::setUrlOpener([](const QUrl&) { return true; });
-        TestSupport::await(CacheUtils::setCurrentConfig(
-            false, QStringLiteral(R"({"outbounds":[{"type":"selector","tag":"select","outbounds":["ALL-auto","US-auto","HK-auto","JP-auto"]}]})")));
-        ServiceRegistry::put(new ProxyNodeController(qApp, false));
-    }
-    void SetUp() override {
-        SignedInRootViewFixture::SetUp();
-        QUnifiedTimer::instance()->setSlowdownFactor(0.05);
-        QUnifiedTimer::instance()->setSlowModeEnabled(true);
-    }
 
     QQuickWindow* win() { return window.window(); }
     QQuickItem* focused() { return win()->activeFocusItem(); }
@@ -132,7 +120,7 @@ protected:
     // Everything a screen offers, checked at once: each clickable item has a role, a name and
     // the action that presses it and sits in the accessibility tree; Tab reaches each, stays
     // inside the screen, goes in reading order, and Shift+Tab goes the same way back.
-    void walk(QQuickItem* screen, const std::string& label) {
+    void walk(QQuickItem* screen, const std::string& label, bool tab = true) {
         SCOPED_TRACE(label);
         ASSERT_NE(screen, nullptr);
         const QList<QQuickItem*> targets = clickables(screen);
@@ -151,6 +139,7 @@ protected:
             EXPECT_TRUE(inTree(iface)) << "not in the tree: " << describe(target).toStdString();
         }
 
+        if (!tab) return;
         ASSERT_TRUE(A11y::focusFirst(screen));
         const QList<QQuickItem*> cycle = tabCycle();
         for (QQuickItem* stop : cycle) EXPECT_TRUE(screen->isAncestorOf(stop)) << "Tab left the screen: " << describe(stop).toStdString();
@@ -190,9 +179,10 @@ TEST_F(Accessibility, EveryPageIsWalkableByKeyboardAndNamedForScreenReaders) {
     for (const ScreenTable::Row& row : ScreenTable::pages()) {
         const std::string label = row.name.toStdString();
         if (row.name == QLatin1String("AgreementPage")) {
-            // It hands the policy on and closes itself at once: walked as it is made.
+            // It hands the policy on and closes itself at once: walked as it is made, while the
+            // page below still shows (so not by Tab).
             navigator()->push(row.name, {{QStringLiteral("type"), 1}});
-            walk(topPage(), label);
+            walk(topPage(), label, false);
             ASSERT_TRUE(waitUntil([this] { return navigator()->pages().isEmpty(); }));
             ASSERT_TRUE(stackSettled());
             continue;

@@ -42,6 +42,8 @@ NotificationFrame {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "授权提示"
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     color: Colors.fontColor
                     font.pixelSize: 19
                     font.weight: Font.Bold
@@ -109,6 +111,8 @@ NotificationFrame {
                         }
                         Text {
                             text: "【重点】我们将通过隐私政策向您说明:"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             color: Colors.fontColor
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
@@ -128,6 +132,8 @@ NotificationFrame {
                             Text {
                                 width: texts.width - 23
                                 text: modelData
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 color: Colors.secondaryFontColor
                                 font.pixelSize: 13
                                 lineHeight: 1.3
@@ -138,6 +144,8 @@ NotificationFrame {
                     Text {
                         width: parent.width
                         text: "Quillnet将会一如既往坚守使命，为您提供更优质的服务!"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: Colors.fontColor
                         font.pixelSize: 14
                         wrapMode: Text.Wrap
