@@ -15,9 +15,9 @@ FocusScope {
     focus: true
 
     function closeTop() {
-        const dialog = dialogs.top()
+        const dialog = dialogs.topDialog()
         if (dialog) {
-            if (typeof dialog.escape === "function") dialog.escape()
+            if (typeof dialog.closeByKey === "function") dialog.closeByKey()
             return true
         }
         if (stack.pages.length > 1) {

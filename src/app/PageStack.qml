@@ -1,4 +1,5 @@
 import QtQuick
+import Quillnet
 
 // The page stack. The first child is the page at the bottom. A pushed page is created then and
 // slides in from the right while the page below slides out to the left and is hidden once

@@ -21,8 +21,11 @@
 #include <QAccessible>
 #include <QQuickWindow>
 #include <private/qabstractanimation_p.h>
+#include <private/qguiapplication_p.h>
 #include <private/qmetaobject_p.h>
 #include <private/qobject_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 using TestSupport::waitUntil;
 
@@ -334,7 +337,12 @@ TEST_F(Accessibility, SettingsMenusAndPickersWorkByKeyboardAndFocusReturnsToTheO
 TEST_F(Accessibility, EachToastIsAnAlertAnnouncedAsItAppears) {
     static QList<QPair<QAccessible::Event, QObject*>> events;
     events.clear();
-    QAccessible::installUpdateHandler([](QAccessibleEvent* event) { events.append({event->type(), event->object()}); });
+    // As when a bridge to assistive tools is on: the events reach the handler.
+    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    ASSERT_NE(platform, nullptr);
+    platform->setActive(true);
+    const QAccessible::UpdateHandler previous =
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) { events.append({event->type(), event->object()}); });
     QQuickItem* toast = item("toast");
     for (const QString& text : {QStringLiteral("连接失败，请重试"), QStringLiteral("启动失败")}) {
         const qsizetype seen = events.size();
@@ -348,5 +356,5 @@ TEST_F(Accessibility, EachToastIsAnAlertAnnouncedAsItAppears) {
         EXPECT_EQ(iface->text(QAccessible::Name), text);
         EXPECT_TRUE(inTree(iface));
     }
-    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(previous);
 }

@@ -156,8 +156,12 @@ Rectangle {
         anchors.fill: parent
         role: Accessible.ListItem
         // Everything the row shows, in its order: name, badge, delay, load, and the choice.
-        name: [A11y.spoken(root.title), A11y.spoken(root.badge), root.latencyText, root.loadText, root.selected ? "已选择" : ""]
-              .filter((part) => part.length > 0).join("，")
+        name: {
+            let parts = A11y.spoken(root.title)
+            for (const part of [A11y.spoken(root.badge), root.latencyText, root.loadText, root.selected ? "已选择" : ""])
+                if (part.length > 0) parts += "，" + part
+            return parts
+        }
         selected: root.selected
         arrowGroup: "nodes"
         ringRadius: root.radius + 3

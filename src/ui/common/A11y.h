@@ -3,12 +3,13 @@
 #include "QmlSingleton.h"
 
 #include <QObject>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
-class QQuickItem;
+
 
 // What the views need to serve someone without a mouse or without sight.
 //

@@ -34,7 +34,6 @@ Rectangle {
         rightPadding: 0
         background: null
         Accessible.name: root.hint
-        Accessible.passwordEdit: root.secret
     }
     Item {
         id: slot

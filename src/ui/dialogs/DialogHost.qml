@@ -14,7 +14,7 @@ Item {
     property var order: []
 
     // The dialog on top that has not been closed yet, or null.
-    function top() {
+    function topDialog() {
         return order.length > 0 ? views[order[order.length - 1]] : null
     }
 
@@ -54,7 +54,7 @@ Item {
             const opener = host.openers[id]
             if (opener) {
                 delete host.openers[id]
-                const above = host.top()
+                const above = host.topDialog()
                 if (above) A11y.focusFirst(above)
                 else if (opener.item) A11y.focusBack(opener.item, opener.item)
                 else A11y.focusBack(null, host.parent)

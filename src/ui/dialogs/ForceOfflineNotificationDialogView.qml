@@ -17,7 +17,7 @@ NotificationFrame {
     property string message: ""
     dialogName: "账号下线"
 
-    function escape() { frame.dismiss(0) }
+    function closeByKey() { frame.dismiss(0) }
     readonly property color red: Colors.errorColor
     // The 2 s clock (0 → 1) and its pulse (0.8 → 1.2 → 0.8).
     readonly property real clock: (AppVisibility.pictureClock % 2000) / 2000

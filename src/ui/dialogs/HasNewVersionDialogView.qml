@@ -14,7 +14,7 @@ NotificationFrame {
 
     dialogName: "新版本可用"
 
-    function escape() { logic.handlerCancel() }
+    function closeByKey() { logic.handlerCancel() }
 
     HasNewVersionDialog {
         id: logic

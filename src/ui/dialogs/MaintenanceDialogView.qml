@@ -15,7 +15,7 @@ NotificationFrame {
     property string message: ""
     dialogName: "系统维护"
 
-    function escape() { frame.dismiss(0) }
+    function closeByKey() { frame.dismiss(0) }
 
     Rectangle {
         width: frame.cardWidth

@@ -23,7 +23,7 @@ NotificationFrame {
     dialogName: frame.title
 
     // Escape answers as "取消" does.
-    function escape() {
+    function closeByKey() {
         if (frame.awaiting) frame.choose(0)
     }
 

@@ -20,7 +20,7 @@ NotificationFrame {
     dialogName: "欢迎使用"
 
     // Escape leaves as "开始体验" does.
-    function escape() { logic.handlerStart() }
+    function closeByKey() { logic.handlerStart() }
 
     WelcomeNotificationDialog {
         id: logic

@@ -15,7 +15,7 @@ NotificationFrame {
     property string message: ""
     dialogName: frame.title
 
-    function escape() { frame.dismiss(1) }
+    function closeByKey() { frame.dismiss(1) }
 
     Rectangle {
         width: frame.cardWidth

@@ -29,7 +29,7 @@ Item {
     Accessible.role: Accessible.Dialog
     Accessible.name: "选择地区"
 
-    function escape() { root.dismiss() }
+    function closeByKey() { root.dismiss() }
 
     function dismiss() {
         if (closing) return

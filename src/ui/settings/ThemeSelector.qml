@@ -82,7 +82,14 @@ ListTile {
                     height: 40
                     padding: 0
                     Accessible.name: modelData.highlighted ? modelData.title + "，已选择" : modelData.title
-                    Accessible.onPressAction: entry.click()
+                    // What a click does: the menu closes and the mode is chosen.
+                    function choose() {
+                        menu.close()
+                        root.chosen(entry.modelData.mode)
+                    }
+                    Accessible.onPressAction: entry.choose()
+                    Keys.onReturnPressed: entry.choose()
+                    Keys.onEnterPressed: entry.choose()
                     onTriggered: root.chosen(entry.modelData.mode)
 
                     background: Rectangle {
