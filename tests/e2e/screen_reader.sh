@@ -7,10 +7,11 @@
 set -uo pipefail
 
 source "$(dirname "$0")/lib/client.sh"
+# Debian's own Python: the GObject bindings are installed for it, not for another one on the path.
 
 command -v /usr/libexec/at-spi-bus-launcher >/dev/null ||
     fail "at-spi2-core is not installed (scripts/setup installs it)"
-python3 -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' 2>/dev/null ||
+/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' 2>/dev/null ||
     fail "python3-gi with gir1.2-atspi-2.0 is not installed (scripts/setup installs them)"
 
 start_stand_ins
@@ -29,11 +30,12 @@ for pid in "${pids[@]}"; do
     fi
 done
 
-python3 "$(dirname "$0")/lib/atspi_connect.py" "$CLIENT" 90 >"$WORK/atspi.out" 2>&1 &
+/usr/bin/python3 "$(dirname "$0")/lib/atspi_connect.py" "$CLIENT" 90 "$WORK/go" >"$WORK/atspi.out" 2>&1 &
 reader=$!
 wait_for "grep -q '^CONNECTED' '$WORK/atspi.out'" 120 || { cat "$WORK/atspi.out" >&2; fail "the tree never showed the connection"; }
 # What the tree said matches what the client did.
 [ "$(ask status)" = Started ] || { cat "$WORK/atspi.out" >&2; fail "the tree said connected, the client says $(ask status)"; }
+touch "$WORK/go"
 wait "$reader" || { cat "$WORK/atspi.out" >&2; fail "the screen reader's steps failed"; }
 cat "$WORK/atspi.out"
 wait_for "ask status | grep -qx Stopped" 30 || fail "the connection did not stop"

@@ -94,7 +94,6 @@ MouseArea {
     Accessible.checked: area.checked
     Accessible.selected: area.selected
     Accessible.onPressAction: area.activate()
-    Accessible.onToggleAction: area.activate()
 
     FocusRing {
         id: ring

@@ -35,13 +35,11 @@ AccountPageFrame {
             name: loginPage.agreed ? "check_circle" : "radio_button_unchecked"
             size: 18
             color: loginPage.agreed ? Colors.priColor : Colors.secondaryFontColor
-            PressArea {
+            CheckArea {
                 objectName: "agreementCheckPress"
                 anchors.fill: parent
                 anchors.margins: -8
-                role: Accessible.CheckBox
                 name: "登录即代表同意服务条款、隐私协议"
-                checkable: true
                 checked: loginPage.agreed
                 ringRadius: width / 2
                 ringOutset: -5

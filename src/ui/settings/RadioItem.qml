@@ -27,13 +27,11 @@ ListTile {
             color: "white"
             Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         }
-        PressArea {
+        CheckArea {
             objectName: toggle.objectName + "Press"
             anchors.fill: parent
             anchors.margins: -6
-            role: Accessible.CheckBox
             name: root.title
-            checkable: true
             checked: toggle.checked
             ringRadius: toggle.radius + 3
             ringOutset: -3

@@ -4,8 +4,10 @@
 Finds the client's application by its process id, the connect button by its role and its name,
 presses it through its action (no mouse, no key), and reads the state the tree then reports:
 first the connected state, then, after a second press, the disconnected one.
-Usage: atspi_connect.py PID TIMEOUT_SECONDS. Exit status 0 when every step was seen.
+Usage: atspi_connect.py PID TIMEOUT_SECONDS GO_FILE: the second press waits until GO_FILE exists
+(the caller has checked the connection its own way). Exit status 0 when every step was seen.
 """
+import os
 import sys
 import time
 
@@ -83,7 +85,8 @@ def until(what, probe, deadline):
 
 
 def press(node):
-    names = [node.get_action_name(i) for i in range(node.get_n_actions())]
+    names = [node.get_name_for_action(i) if hasattr(node, "get_name_for_action") else node.get_action_name(i)
+             for i in range(node.get_n_actions())]
     say("actions: " + ", ".join(names))
     for i, name in enumerate(names):
         if name.lower() == "press":
@@ -100,7 +103,7 @@ def checked(node):
 
 
 def main():
-    pid, limit = int(sys.argv[1]), float(sys.argv[2])
+    pid, limit, go = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
     Atspi.init()
     deadline = time.monotonic() + limit
     app = until("the client is not in the accessibility tree", lambda: application(pid), deadline)
@@ -120,6 +123,7 @@ def main():
         sys.exit(1)
     print("CONNECTED", flush=True)
 
+    until("no go-ahead to disconnect", lambda: os.path.exists(go), deadline)
     press(on)
     until("the tree never reported %r again" % DISCONNECTED, lambda: button(app, DISCONNECTED), deadline)
     say("disconnected again")
