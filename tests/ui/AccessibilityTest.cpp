@@ -20,6 +20,7 @@
 
 #include <QAccessible>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <private/qabstractanimation_p.h>
 #include <private/qguiapplication_p.h>
 #include <private/qmetaobject_p.h>
@@ -143,6 +144,10 @@ protected:
         }
 
         if (!tab) return;
+        // Positioners place what just appeared when the next frame is prepared.
+        QSignalSpy drawn(win(), &QQuickWindow::frameSwapped);
+        win()->update();
+        ASSERT_TRUE(drawn.wait(TestSupport::kWaitLimitMs));
         ASSERT_TRUE(A11y::focusFirst(screen));
         const QList<QQuickItem*> cycle = tabCycle();
         for (QQuickItem* stop : cycle) EXPECT_TRUE(screen->isAncestorOf(stop)) << "Tab left the screen: " << describe(stop).toStdString();

@@ -36,6 +36,8 @@ protected:
         TestSupport::await(window.setWindow());
         window.showMainApp();
         ASSERT_TRUE(TestSupport::waitUntil([this] { return item("homePage") != nullptr; }));
+        // Shown and laid out: a test clicks where the items are.
+        ASSERT_TRUE(TestSupport::waitUntil([this] { return window.window()->contentItem()->width() > 0; }));
     }
     void TearDown() override {
         EXPECT_TRUE(qmlComplaints().isEmpty()) << qmlComplaints().join('\n').toStdString();
