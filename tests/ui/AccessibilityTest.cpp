@@ -5,6 +5,7 @@
 #include "DevicePage.h"
 #include "Dialogs.h"
 #include "FunctionSettingPage.h"
+#include "HelperPage.h"
 #include "LoginPage.h"
 #include "MineModalDialog.h"
 #include "MineModalWidget.h"
@@ -13,6 +14,7 @@
 #include "Overlay.h"
 #include "Prompt.h"
 #include "ProxyNodeController.h"
+#include "RegionModal.h"
 #include "RootViewFixture.h"
 #include "ScreenTable.h"
 #include "ServiceRegistry.h"
@@ -228,7 +230,14 @@ TEST_F(Accessibility, EveryDialogAndTheAccountSheetTrapTheFocusAndEscapeAsTheirC
         {"newVersionDialog", [] { showHasNewVersion(); }, true},
         {"exitLoginPrompt", [] { handlerExitLogin(); }, true},
         {"deleteAccountPrompt", [] { MineModalWidget menu; menu.deleteAccount(); }, true},
+        {"helpTip", [] {
+             ServiceRegistry::find<Dialogs>()->open(DialogKind::HelpTip, {{QStringLiteral("title"), QStringLiteral("连接问题")},
+                                                                          {QStringLiteral("message"), QStringLiteral("1. 检查网络")}});
+         }, true},
     };
+    QSet<QString> opened;
+    QObject::connect(ServiceRegistry::find<Dialogs>(), &Dialogs::openRequested, win(),
+                     [&opened](int, const QString& kind) { opened.insert(kind); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.root);
         c.open();
@@ -244,6 +253,9 @@ TEST_F(Accessibility, EveryDialogAndTheAccountSheetTrapTheFocusAndEscapeAsTheirC
         ASSERT_TRUE(waitUntil([&] { return item(c.root) == nullptr; }));
         ASSERT_TRUE(ServiceRegistry::find<Dialogs>()->openKinds().isEmpty());
     }
+    // Every dialog of the screen table; the region picker is walked with the settings below.
+    for (const ScreenTable::Row& row : ScreenTable::dialogs())
+        EXPECT_TRUE(opened.contains(row.name) || row.name == RegionModal::kKind) << "not walked: " << row.name.toStdString();
 
     // The account sheet: the home page's controls leave the chain while it is open; Escape
     // closes it and the account button has the focus again.

@@ -1,10 +1,6 @@
 import QtQuick
 import Quillnet
 
-// Delegates in this file read the ids and model roles around them, which Qt 6.4 cannot declare
-// (bound components came with 6.5), so qmllint's unqualified-access check is off here.
-// qmllint disable unqualified
-
 // Everything a person can press: a mouse area that is also a stop of the Tab chain, acts on
 // Enter and Space, shows the focus ring, and tells assistive tools its role, its name and its
 // press action. `activated` is the one signal for every way of pressing (a click, a key, an
