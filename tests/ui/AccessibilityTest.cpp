@@ -186,6 +186,15 @@ protected:
 
 TEST_F(Accessibility, EveryPageIsWalkableByKeyboardAndNamedForScreenReaders) {
     walk(item("homePage"), "home page");
+    // What the home page tells: the speeds, the connection's state and the current node.
+    const auto spoken = [this](const char* name) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item(name));
+        return iface && inTree(iface) ? iface->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(spoken("uploadSpeed"), QStringLiteral("上传速度 ") + text(QStringLiteral("uploadSpeed")));
+    EXPECT_EQ(spoken("downloadSpeed"), QStringLiteral("下载速度 ") + text(QStringLiteral("downloadSpeed")));
+    EXPECT_EQ(spoken("connectButton"), QStringLiteral("智能路由，未连接"));
+    EXPECT_EQ(spoken("proxyNodeButton"), QStringLiteral("切换节点，当前：") + text(QStringLiteral("nodeCaption")));
     for (const ScreenTable::Row& row : ScreenTable::pages()) {
         const std::string label = row.name.toStdString();
         if (row.name == QLatin1String("AgreementPage")) {
@@ -202,6 +211,11 @@ TEST_F(Accessibility, EveryPageIsWalkableByKeyboardAndNamedForScreenReaders) {
         if (row.name == ChangeProxyPage::kPageName) ASSERT_TRUE(waitUntil([this] { return shows("premiumNodeItem_JP"); }));
         if (row.name == DevicePage::kPageName) ASSERT_TRUE(waitUntil([this] { return shows("deviceRow_0"); }));
         walk(topPage(), label);
+        if (QQuickItem* title = QuickItems::find(topPage(), QStringLiteral("topBarTitle"))) {
+            QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(title);
+            EXPECT_EQ(heading->role(), QAccessible::Heading) << label;
+            EXPECT_EQ(heading->text(QAccessible::Name), title->property("text").toString()) << label;
+        }
         if (row.name == LoginPage::kPageName) {
             for (const char* mode : {"loginSwitchMode", "loginForgot"}) {
                 if (std::string(mode) == "loginForgot") click(QStringLiteral("loginSwitchMode")); // back to signing in
