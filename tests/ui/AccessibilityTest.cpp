@@ -275,7 +275,7 @@ TEST_F(Accessibility, EveryDialogAndTheAccountSheetTrapTheFocusAndEscapeAsTheirC
     // closes it and the account button has the focus again.
     click(QStringLiteral("mineButton"));
     ASSERT_TRUE(waitUntil([this] { return item("mineSheet") && item("mineSheet")->property("shown").toDouble() == 1.0; }));
-    QTest::qWait(100); // the card's elastic drop
+    ASSERT_TRUE(waitUntil([this] { return item("headerView")->property("entrance").toDouble() == 1.0; })); // the card's drop
     walk(item("mineSheet"), "account sheet");
     key(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([this] { return item("mineSheet") == nullptr; }));
