@@ -54,6 +54,9 @@ Rectangle {
         clip: true
         spacing: 12
         model: page.rows
+        // Every row is made at once and in order (an account has few devices): the Tab chain
+        // follows the order the rows are made in.
+        cacheBuffer: 100000
         boundsBehavior: Flickable.DragOverBounds
         // Pulled down past the top far enough: load again.
         onDragEnded: if (contentY < originY - 60) page.refresh()
