@@ -27,5 +27,7 @@ Window {
         objectName: "mainLoader"
         anchors.fill: parent
         asynchronous: false
+        // The root view takes the keyboard focus, so keys reach it before any control has it.
+        focus: true
     }
 }

@@ -3,10 +3,35 @@ import Quillnet
 
 // The root view: the page stack with the home page at the bottom, the loading overlay and the
 // toasts above everything. Colours follow the theme live.
-Item {
+//
+// It is the focus scope of the window: a key no control takes ends here. Escape closes what is
+// on top, as its own close or back control would: a dialog (one that must be answered stays),
+// else the top page, else the account menu. While a dialog is open the pages are out of the Tab
+// chain.
+FocusScope {
     id: root
     objectName: "mainApp"
     anchors.fill: parent
+    focus: true
+
+    function closeTop() {
+        const dialog = dialogs.topDialog()
+        if (dialog) {
+            if (typeof dialog.closeByKey === "function") dialog.closeByKey()
+            return true
+        }
+        if (stack.pages.length > 1) {
+            Navigator.pop()
+            return true
+        }
+        if (MineModalDialog.open) {
+            MineModalDialog.dismissRequested()
+            return true
+        }
+        return false
+    }
+
+    Keys.onEscapePressed: (event) => { event.accepted = root.closeTop() }
 
     Rectangle {
         anchors.fill: parent
@@ -18,6 +43,7 @@ Item {
         id: stack
         objectName: "pageStack"
         anchors.fill: parent
+        enabled: dialogs.count === 0
 
         HomePageView {}
 
@@ -41,6 +67,7 @@ Item {
 
     // Dialogs sit above every page, below the busy overlay and the toasts.
     DialogHost {
+        id: dialogs
         anchors.fill: parent
     }
 

@@ -1,13 +1,18 @@
 import QtQuick
+import Quillnet
 
 // The page stack. The first child is the page at the bottom. A pushed page is created then and
 // slides in from the right while the page below slides out to the left and is hidden once
 // covered; a popped page slides out to the right and is destroyed. A push or pop during a slide
 // completes the slide first. Plain Qt Quick: the start-up path loads no controls module.
+// A pushed page takes the keyboard focus at its first control; when it is popped the focus goes
+// back to the control that had it before the push (or the first control of the page below).
 Item {
     id: stack
     readonly property bool busy: slide.running
     property var pages: []
+    // One memo per page above the bottom one: the item that had the focus when it was pushed.
+    property var openers: []
     default property alias content: holder.data
 
     function push(url, properties) {
@@ -21,8 +26,10 @@ Item {
         }
         fit(page)
         const below = pages[pages.length - 1]
+        openers = openers.concat([memo.createObject(stack, { item: Window.activeFocusItem })])
         pages = pages.concat([page])
         slide.start(page, below, stack.width, -stack.width, below, null)
+        A11y.focusFirst(page)
     }
 
     function pop() {
@@ -32,8 +39,12 @@ Item {
         const top = pages[pages.length - 1]
         const below = pages[pages.length - 2]
         pages = pages.slice(0, -1)
+        const opener = openers[openers.length - 1]
+        openers = openers.slice(0, -1)
         below.visible = true
         slide.start(below, top, -stack.width, stack.width, null, top)
+        A11y.focusBack(opener.item, below)
+        opener.destroy()
     }
 
     function fit(page) {
@@ -50,6 +61,13 @@ Item {
     Item {
         id: holder
         anchors.fill: parent
+    }
+
+    Component {
+        id: memo
+        QtObject {
+            property Item item
+        }
     }
 
     ParallelAnimation {

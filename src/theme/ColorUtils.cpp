@@ -81,6 +81,8 @@ QColor ColorUtils::regionButtonHoverColor() { return pick(rgbaF(1, 1, 1, 0.12), 
 QColor ColorUtils::loginBackdropTopColor() { return pick(0xFF13213A, 0xFFE6F0FB); }
 QColor ColorUtils::loginBackdropMiddleColor() { return pick(0xFF0D1526, 0xFFF4F8FC); }
 QColor ColorUtils::loginBackdropBottomColor() { return pick(0xFF0A0E1A, 0xFFFFFFFF); }
+QColor ColorUtils::focusRing() { return pick(0xFFFFD54F, 0xFFC2410C); }
+QColor ColorUtils::focusRingHalo() { return pick(0xFF0A0E1A, 0xFFFFFFFF); }
 
 QColor ColorUtils::themePageBackground() { return pick(0xFF0A0E1A, 0xFFF6F8FA); }
 QColor ColorUtils::themePrimary() { return QColor::fromRgba(0xFF4384C5); }

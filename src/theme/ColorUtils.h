@@ -69,6 +69,8 @@ class ColorUtils : public QObject {
     Q_PROPERTY(QColor loginBackdropTopColor READ loginBackdropTopColor NOTIFY changed)
     Q_PROPERTY(QColor loginBackdropMiddleColor READ loginBackdropMiddleColor NOTIFY changed)
     Q_PROPERTY(QColor loginBackdropBottomColor READ loginBackdropBottomColor NOTIFY changed)
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
+    Q_PROPERTY(QColor focusRingHalo READ focusRingHalo NOTIFY changed)
     // The toolkit theme of each appearance.
     Q_PROPERTY(QColor themePageBackground READ themePageBackground NOTIFY changed)
     Q_PROPERTY(QColor themePrimary READ themePrimary CONSTANT)
@@ -151,6 +153,10 @@ public:
     static QColor loginBackdropTopColor();
     static QColor loginBackdropMiddleColor();
     static QColor loginBackdropBottomColor();
+    // The ring round the control that has the keyboard focus, and the thin line inside it that
+    // keeps it apart from a control of a similar colour.
+    static QColor focusRing();
+    static QColor focusRingHalo();
 
     static QColor themePageBackground();
     static QColor themePrimary();

@@ -3,8 +3,11 @@
 #include "AppNotificationController.h"
 #include "AppStatsController.h"
 #include "AppWindow.h"
+#include "CacheUtils.h"
 #include "DevBackend.h"
+#include "Dialogs.h"
 #include "GlobalService.h"
+#include "ProxyNodeController.h"
 #include "QuickItems.h"
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
@@ -14,6 +17,7 @@
 
 #include <QQuickItem>
 #include <QTest>
+#include <private/qabstractanimation_p.h>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,8 @@ protected:
         TestSupport::await(window.setWindow());
         window.showMainApp();
         ASSERT_TRUE(TestSupport::waitUntil([this] { return item("homePage") != nullptr; }));
+        // Shown and laid out: a test clicks where the items are.
+        ASSERT_TRUE(TestSupport::waitUntil([this] { return window.window()->contentItem()->width() > 0; }));
     }
     void TearDown() override {
         EXPECT_TRUE(qmlComplaints().isEmpty()) << qmlComplaints().join('\n').toStdString();
@@ -92,4 +98,23 @@ protected:
 
     std::unique_ptr<TestSupport::DevBackend> backend;
     UserController* user = nullptr;
+};
+
+// The same ready for a walk through every screen: regions for the node page to list, no
+// browser behind the policy links, and transitions at twenty times their speed (what they
+// create and destroy stays the same).
+class AllScreensFixture : public SignedInRootViewFixture {
+protected:
+    void registerServices() override {
+        SignedInRootViewFixture::registerServices();
+        Dialogs::setUrlOpener([](const QUrl&) { return true; });
+        TestSupport::await(CacheUtils::setCurrentConfig(
+            false, QStringLiteral(R"({"outbounds":[{"type":"selector","tag":"select","outbounds":["ALL-auto","US-auto","HK-auto","JP-auto"]}]})")));
+        ServiceRegistry::put(new ProxyNodeController(qApp, false));
+    }
+    void SetUp() override {
+        SignedInRootViewFixture::SetUp();
+        QUnifiedTimer::instance()->setSlowdownFactor(0.05);
+        QUnifiedTimer::instance()->setSlowModeEnabled(true);
+    }
 };

@@ -154,21 +154,10 @@ struct Screen {
 
 // Every page, sheet and dialog opened and closed in the real root view, against the stand-in
 // backend.
-class ScreenLifetime : public SignedInRootViewFixture {
+class ScreenLifetime : public AllScreensFixture {
 protected:
-    void registerServices() override {
-        SignedInRootViewFixture::registerServices();
-        Dialogs::setUrlOpener([](const QUrl&) { return true; });
-        // Regions for the node page to list.
-        TestSupport::await(CacheUtils::setCurrentConfig(
-            false, QStringLiteral(R"({"outbounds":[{"type":"selector","tag":"select","outbounds":["ALL-auto","US-auto","HK-auto","JP-auto"]}]})")));
-        ServiceRegistry::put(new ProxyNodeController(qApp, false));
-    }
     void SetUp() override {
-        SignedInRootViewFixture::SetUp();
-        // Transitions at twenty times their speed: what they create and destroy stays the same.
-        QUnifiedTimer::instance()->setSlowdownFactor(0.05);
-        QUnifiedTimer::instance()->setSlowModeEnabled(true);
+        AllScreensFixture::SetUp();
         // The root view makes a page as it is pushed (before this hears of it); some close at once.
         QObject::connect(navigator(), &Navigator::pushRequested, window.window(), [this] { noteAlive(); });
         QObject::connect(ServiceRegistry::find<Dialogs>(), &Dialogs::openRequested, window.window(),

@@ -1,5 +1,6 @@
 #include "SettingsScenes.h"
 
+#include "A11y.h"
 #include "AppWindow.h"
 #include "Dialogs.h"
 #include "FunctionSettingPage.h"
@@ -9,6 +10,8 @@
 #include "RegionModal.h"
 #include "ServiceRegistry.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -94,12 +97,45 @@ Step openLogs(bool copied) {
     };
 }
 
+// Tab pressed, as a person would, until the named control has the focus: its focus ring shows.
+Step tabTo(QString name, bool settings) {
+    return [name, settings](AppWindow* window) -> QCoro::Task<> {
+        if (settings) {
+            QCoro::Task<> opening = openSettings(window);
+            co_await std::move(opening);
+        }
+        for (int i = 0; i < 30; ++i) {
+            QQuickItem* focused = window->window()->activeFocusItem();
+            if (focused && focused->objectName() == name) break;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(window->window(), &press);
+            QCoreApplication::sendEvent(window->window(), &release);
+        }
+        QCoro::Task<> settling = pause(300);
+        co_await std::move(settling);
+    };
+}
+
+Step leaveKeyboard(bool settings) {
+    return [settings](AppWindow* window) -> QCoro::Task<> {
+        ServiceRegistry::find<A11y>()->setKeyboardActive(false);
+        if (settings) {
+            QCoro::Task<> closing = closePage(window);
+            co_await std::move(closing);
+        }
+    };
+}
+
 } // namespace
 
 std::vector<Scene> settingsScenes() {
     return {
         {QStringLiteral("settings"), openSettings, closePage, FunctionSettingPage::kPageName},
         {QStringLiteral("settings-theme-menu"), openThemeMenu, closeThemeMenu, FunctionSettingPage::kPageName},
+        {QStringLiteral("settings-keyboard-focus"), tabTo(QStringLiteral("regionButtonPress"), true), leaveKeyboard(true),
+         FunctionSettingPage::kPageName},
+        {QStringLiteral("home-keyboard-focus"), tabTo(QStringLiteral("connectButton"), false), leaveKeyboard(false)},
         {QStringLiteral("region-picker"), openRegionPicker, closeRegionPicker, RegionModal::kKind},
         {QStringLiteral("logs"), openLogs(false), closePage, LogPage::kPageName},
         {QStringLiteral("logs-copied"), openLogs(true), closePage, LogPage::kPageName},

@@ -44,6 +44,8 @@ Rectangle {
         }
         Text {
             objectName: "aboutName"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Quillnet"
             color: Colors.fontColor
@@ -59,6 +61,8 @@ Rectangle {
             Text {
                 id: chip
                 objectName: "aboutVersion"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "版本 " + text
                 anchors.centerIn: parent
                 text: page.versionText
                 color: Colors.priColor

@@ -57,6 +57,8 @@ Item {
             Text {
                 objectName: "headerName"
                 anchors.verticalCenter: parent.verticalCenter
+                Accessible.role: Accessible.StaticText
+                Accessible.name: A11y.spoken(text)
                 width: Math.min(implicitWidth, parent.width - copy.width - 6)
                 text: header.displayName
                 color: "white"
@@ -73,12 +75,13 @@ Item {
                 size: 17
                 color: "white"
                 opacity: copyMouse.pressed ? 0.6 : 0.9
-                MouseArea {
+                PressArea {
                     id: copyMouse
                     anchors.fill: parent
                     anchors.margins: -6
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: header.copyName()
+                    name: "复制"
+                    ringOutset: -2
+                    onActivated: header.copyName()
                 }
             }
         }
@@ -96,12 +99,13 @@ Item {
                 size: 22
                 color: "white"
             }
-            MouseArea {
+            PressArea {
                 id: refreshMouse
                 anchors.fill: parent
                 hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: header.refresh()
+                name: "刷新"
+                ringOutset: -2
+                onActivated: header.refresh()
             }
             ToolTip.visible: refreshMouse.containsMouse
             ToolTip.text: "刷新"
@@ -137,12 +141,13 @@ Item {
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
             }
-            MouseArea {
+            PressArea {
                 id: buttonMouse
                 anchors.fill: parent
                 enabled: !header.busy
-                cursorShape: Qt.PointingHandCursor
-                onClicked: header.handlerButton()
+                name: header.buttonLabel
+                ringRadius: 19
+                onActivated: header.handlerButton()
             }
         }
     }

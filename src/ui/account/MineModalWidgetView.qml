@@ -2,7 +2,8 @@ import QtQuick
 import Quillnet
 
 // The account menu: a sheet of 90 % of the window's height that slides up over the home page.
-// A tap outside it, or an entry that leaves the menu, plays the entrance backwards and closes.
+// A tap outside it, its handle, Escape, or an entry that leaves the menu, plays the entrance
+// backwards and closes. It takes the keyboard focus when it opens.
 Item {
     id: root
     objectName: "mineSheet"
@@ -24,6 +25,11 @@ Item {
         function onDismissRequested() { root.dismiss() }
     }
 
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "账户"
+    Keys.onEscapePressed: root.dismiss()
+    Component.onCompleted: A11y.focusFirst(sheet)
+
     Rectangle {
         anchors.fill: parent
         radius: 14
@@ -32,6 +38,8 @@ Item {
     }
     MouseArea {
         objectName: "mineSheetOutside"
+        // A pointer's shortcut to the handle's "关闭", which the keyboard reaches.
+        property bool duplicatesControl: true
         anchors.fill: parent
         onClicked: root.dismiss()
         onWheel: (wheel) => wheel.accepted = true
@@ -59,7 +67,7 @@ Item {
         MouseArea { anchors.fill: parent } // taps on the sheet stay on the sheet
 
         Rectangle {
-            objectName: "mineSheetHandle"
+            id: handle
             anchors.horizontalCenter: parent.horizontalCenter
             y: 10
             width: 40
@@ -67,6 +75,15 @@ Item {
             radius: 2.5
             color: Colors.secondaryFontColor
             opacity: 0.5
+        }
+        PressArea {
+            objectName: "mineSheetHandle"
+            anchors.centerIn: handle
+            width: 72
+            height: 22
+            name: "关闭"
+            ringOutset: -2
+            onActivated: root.dismiss()
         }
 
         Flickable {
@@ -122,11 +139,12 @@ Item {
                         color: Colors.errorColor
                         font.pixelSize: 15
                     }
-                    MouseArea {
+                    PressArea {
                         id: deleteMouse
                         anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: menu.handlerDeleteAccount()
+                        name: "注销账号"
+                        ringRadius: 16
+                        onActivated: menu.handlerDeleteAccount()
                     }
                 }
             }

@@ -18,10 +18,12 @@ Row {
         text: "服务条款"
         color: Colors.priColor
         font.pixelSize: root.pixelSize
-        MouseArea {
+        PressArea {
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: Navigator.push("AgreementPage", { type: 1 })
+            anchors.margins: -3
+            name: "服务条款"
+            ringOutset: 0
+            onActivated: Navigator.push("AgreementPage", { type: 1 })
         }
     }
     Text {
@@ -34,10 +36,12 @@ Row {
         text: "隐私协议"
         color: Colors.priColor
         font.pixelSize: root.pixelSize
-        MouseArea {
+        PressArea {
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: Navigator.push("AgreementPage", { type: 2 })
+            anchors.margins: -3
+            name: "隐私协议"
+            ringOutset: 0
+            onActivated: Navigator.push("AgreementPage", { type: 2 })
         }
     }
 }

@@ -135,10 +135,15 @@ Rectangle {
         visible: root.selected
     }
 
-    MouseArea {
+    PressArea {
+        objectName: "autoConnectPress"
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.tapped()
+        role: Accessible.ListItem
+        name: "智能自动连接，" + (root.selected ? "已优化至最佳节点，已选择" : "自动寻找低延迟节点")
+        selected: root.selected
+        arrowGroup: "nodes"
+        ringRadius: root.radius + 3
+        onActivated: root.tapped()
         onPressedChanged: root.opacity = pressed ? 0.85 : 1.0
     }
 }

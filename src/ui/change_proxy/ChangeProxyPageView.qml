@@ -50,6 +50,13 @@ Rectangle {
         spacing: 10
         boundsBehavior: Flickable.StopAtBounds
         model: page.rows
+        // Every row is made at once and in order (the list is short): the Tab chain follows
+        // the order the rows are made in, and a row made late, on scrolling, would join it last.
+        cacheBuffer: 100000
+        // The rows take the arrow keys themselves; the list would move its own current row.
+        keyNavigationEnabled: false
+        Accessible.role: Accessible.List
+        Accessible.name: "节点列表"
         // Slides up from a tenth of its own height, whatever size the page is given.
         transform: Translate { y: (1 - root.listIn) * list.height * 0.1 }
 
@@ -98,6 +105,8 @@ Rectangle {
                     Text {
                         id: headingText
                         objectName: "sectionHeading"
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                         x: 12
                         y: 8
                         text: row.title

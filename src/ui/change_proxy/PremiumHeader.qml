@@ -30,6 +30,7 @@ Item {
     component RoundButton: Rectangle {
         id: button
         property string icon
+        property string label
         signal clicked()
         width: 40
         height: 40
@@ -46,12 +47,13 @@ Item {
             size: 20
             color: Colors.fontColor
         }
-        MouseArea {
+        PressArea {
             id: hover
             anchors.fill: parent
             hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: button.clicked()
+            name: button.label
+            ringRadius: button.radius + 3
+            onActivated: button.clicked()
             onPressedChanged: button.scale = pressed ? 0.92 : 1.0
         }
         Behavior on scale { NumberAnimation { duration: 90 } }
@@ -62,6 +64,7 @@ Item {
         x: 20
         anchors.verticalCenter: parent.verticalCenter
         icon: "arrow_back_ios_new"
+        label: "返回"
         onClicked: root.back()
     }
 
@@ -87,6 +90,8 @@ Item {
             }
             Text {
                 objectName: "headerPrivacyLine"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 anchors.verticalCenter: parent.verticalCenter
                 text: "保护隐私 • 专线优化"
                 color: Colors.fontColor
@@ -103,6 +108,7 @@ Item {
         anchors.rightMargin: 20
         anchors.verticalCenter: parent.verticalCenter
         icon: "refresh"
+        label: "刷新"
         onClicked: root.refresh()
     }
 }

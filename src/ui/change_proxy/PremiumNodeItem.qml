@@ -151,10 +151,21 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    PressArea {
+        objectName: "nodePress_" + root.code
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.tapped()
+        role: Accessible.ListItem
+        // Everything the row shows, in its order: name, badge, delay, load, and the choice.
+        name: {
+            let parts = A11y.spoken(root.title)
+            for (const part of [A11y.spoken(root.badge), root.latencyText, root.loadText, root.selected ? "已选择" : ""])
+                if (part.length > 0) parts += "，" + part
+            return parts
+        }
+        selected: root.selected
+        arrowGroup: "nodes"
+        ringRadius: root.radius + 3
+        onActivated: root.tapped()
         onPressedChanged: root.opacity = pressed ? 0.85 : 1.0
     }
 }

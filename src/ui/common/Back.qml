@@ -1,7 +1,7 @@
 import QtQuick
 import Quillnet
 
-// A back arrow for the top left corner of a page; closes the page.
+// A back arrow for the top left corner of a page; closes the page (Escape does the same).
 Item {
     id: root
     signal clicked()
@@ -15,11 +15,11 @@ Item {
         color: Colors.fontColor
         opacity: mouse.pressed ? 0.6 : 1.0
     }
-    MouseArea {
+    PressArea {
         id: mouse
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.clicked()
+        name: "返回"
+        onActivated: root.clicked()
     }
     onClicked: Navigator.pop()
 }

@@ -58,10 +58,12 @@ Rectangle {
         size: 15
         color: Colors.secondaryFontColor
     }
-    MouseArea {
+    PressArea {
         id: mouse
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.clicked()
+        name: root.title
+        ringRadius: root.radius + 2
+        ringOutset: root.card ? 3 : -2
+        onActivated: root.clicked()
     }
 }

@@ -34,11 +34,12 @@ Rectangle {
         color: Colors.priColor
         font.pixelSize: 13
     }
-    MouseArea {
+    PressArea {
         id: mouse
         anchors.fill: parent
         enabled: !root.busy
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.clicked()
+        name: root.label
+        ringRadius: root.radius + 3
+        onActivated: root.clicked()
     }
 }

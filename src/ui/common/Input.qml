@@ -33,6 +33,7 @@ Rectangle {
         leftPadding: 0
         rightPadding: 0
         background: null
+        Accessible.name: root.hint
     }
     Item {
         id: slot

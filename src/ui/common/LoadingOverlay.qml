@@ -11,6 +11,8 @@ Item {
     id: overlay
     objectName: "loadingOverlay"
     visible: Overlay.loading
+    Accessible.role: Accessible.StaticText
+    Accessible.name: "加载中"
 
     Rectangle {
         anchors.centerIn: parent

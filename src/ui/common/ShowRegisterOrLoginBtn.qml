@@ -11,11 +11,12 @@ Text {
     color: Colors.priColor
     font.pixelSize: 14
     opacity: mouse.pressed ? 0.6 : 1.0
-    MouseArea {
+    PressArea {
         id: mouse
         anchors.fill: parent
         anchors.margins: -8
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.clicked()
+        name: root.label
+        ringOutset: -4
+        onActivated: root.clicked()
     }
 }

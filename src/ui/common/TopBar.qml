@@ -16,6 +16,8 @@ Item {
     }
     Text {
         objectName: "topBarTitle"
+        Accessible.role: Accessible.Heading
+        Accessible.name: root.title
         anchors.centerIn: parent
         text: root.title
         color: Colors.fontColor

@@ -6,7 +6,8 @@ import Quillnet
 // qmllint disable unqualified
 
 // The first-run consent: what the privacy policy covers, links to both documents, and the
-// two answers. A tap outside the card does nothing.
+// two answers. A tap outside the card does nothing, nor does Escape: it must be answered. The
+// links inside the text are for the pointer; the row under it reaches both documents by keyboard.
 NotificationFrame {
     id: frame
     objectName: "consentDialog"
@@ -15,6 +16,7 @@ NotificationFrame {
     startScale: 0.9
     enterEasing: Easing.OutCubic
     cardWidth: Math.min(500, frame.width - 40)
+    dialogName: "授权提示"
 
     Rectangle {
         width: frame.cardWidth
@@ -40,6 +42,8 @@ NotificationFrame {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "授权提示"
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     color: Colors.fontColor
                     font.pixelSize: 19
                     font.weight: Font.Bold
@@ -71,8 +75,31 @@ NotificationFrame {
                               + "<a href=\"1\">《服务协议》</a>和<a href=\"2\">《隐私政策》</a>"
                               + "，请您在点击同意之前仔细阅读并充分理解相关条款，重点内容将在下方说明，方便您了解自己的权益。"
                         onLinkActivated: (link) => Navigator.push("AgreementPage", { type: Number(link) })
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "亲爱的用户，感谢您信任并使用Quillnet! 我们根据相关法律制定了《服务协议》和《隐私政策》"
+                                         + "，请您在点击同意之前仔细阅读并充分理解相关条款，重点内容将在下方说明，方便您了解自己的权益。"
                         HoverHandler {
                             cursorShape: parent.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        }
+                    }
+                    Row {
+                        objectName: "consentLinks"
+                        spacing: 16
+                        Repeater {
+                            model: [{ type: 1, title: "《服务协议》" }, { type: 2, title: "《隐私政策》" }]
+                            Text {
+                                required property var modelData
+                                text: modelData.title
+                                color: Colors.priColor
+                                font.pixelSize: 13
+                                PressArea {
+                                    objectName: "consentLink_" + modelData.type
+                                    anchors.fill: parent
+                                    anchors.margins: -4
+                                    name: modelData.title
+                                    onActivated: Navigator.push("AgreementPage", { type: modelData.type })
+                                }
+                            }
                         }
                     }
                     Row {
@@ -84,6 +111,8 @@ NotificationFrame {
                         }
                         Text {
                             text: "【重点】我们将通过隐私政策向您说明:"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             color: Colors.fontColor
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
@@ -103,6 +132,8 @@ NotificationFrame {
                             Text {
                                 width: texts.width - 23
                                 text: modelData
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 color: Colors.secondaryFontColor
                                 font.pixelSize: 13
                                 lineHeight: 1.3
@@ -113,6 +144,8 @@ NotificationFrame {
                     Text {
                         width: parent.width
                         text: "Quillnet将会一如既往坚守使命，为您提供更优质的服务!"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: Colors.fontColor
                         font.pixelSize: 14
                         wrapMode: Text.Wrap

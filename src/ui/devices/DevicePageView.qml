@@ -8,7 +8,8 @@ import Quillnet
 
 // The signed-in devices: a spinner until the first answer, then a list that reloads when pulled
 // down, with the empty view behind it while it has no rows (so an empty or failed answer can be
-// pulled again).
+// pulled again). F5 loads it again too, for the keyboard. A device's name comes from the
+// server: what a screen reader says of it is bounded as the screen elides it.
 Rectangle {
     id: root
     objectName: "devicePage"
@@ -16,6 +17,13 @@ Rectangle {
     radius: 14
 
     DevicePage { id: page }
+
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F5) {
+            page.refresh()
+            event.accepted = true
+        }
+    }
 
     TopBar {
         id: bar
@@ -60,6 +68,9 @@ Rectangle {
         clip: true
         spacing: 12
         model: page.rows
+        // Every row is made at once and in order (an account has few devices): the Tab chain
+        // follows the order the rows are made in.
+        cacheBuffer: 100000
         boundsBehavior: Flickable.DragOverBounds
         flickableDirection: Flickable.VerticalFlick // an empty list can be pulled too
         // Pulled down past the top far enough: load again.
@@ -83,6 +94,9 @@ Rectangle {
                 spacing: 6
                 Text {
                     objectName: "devicePlatform_" + row.index
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: A11y.spoken(row.modelData.platform) + "，" + row.modelData.loginTime
+                                     + (row.modelData.own ? "，本机" : "")
                     width: parent.width
                     text: row.modelData.platform
                     color: Colors.fontColor
@@ -130,11 +144,12 @@ Rectangle {
                     color: Colors.errorColor
                     font.pixelSize: 13
                 }
-                MouseArea {
+                PressArea {
                     id: logoutMouse
                     anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: page.handlerLogoutDevice(row.modelData.id)
+                    name: "退出 " + A11y.spoken(row.modelData.platform)
+                    ringRadius: 18
+                    onActivated: page.handlerLogoutDevice(row.modelData.id)
                 }
             }
         }

@@ -47,11 +47,12 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    PressArea {
         id: mouse
         anchors.fill: parent
         enabled: !root.busy
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.clicked()
+        name: root.text
+        ringRadius: root.radius + 3
+        onActivated: root.clicked()
     }
 }

@@ -15,6 +15,9 @@ NotificationFrame {
     cardWidth: 352
 
     property string message: ""
+    dialogName: "账号下线"
+
+    function closeByKey() { frame.dismiss(0) }
     readonly property color red: Colors.errorColor
     // The 2 s clock (0 → 1) and its pulse (0.8 → 1.2 → 0.8).
     readonly property real clock: (AppVisibility.pictureClock % 2000) / 2000
@@ -116,6 +119,8 @@ NotificationFrame {
                 Text {
                     id: messageText
                     objectName: "forceOfflineMessage"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     anchors.fill: parent
                     anchors.margins: 14
                     text: frame.message

@@ -12,6 +12,10 @@ NotificationFrame {
     exitEasing: Easing.InCubic
     cardWidth: Math.min(400, parent ? parent.width - 48 : 400)
 
+    dialogName: "新版本可用"
+
+    function closeByKey() { logic.handlerCancel() }
+
     HasNewVersionDialog {
         id: logic
         dialogId: frame.dialogId
@@ -47,6 +51,8 @@ NotificationFrame {
             Text {
                 width: body.width - 2 * body.padding
                 text: "发现新版本有更好的体验，是否前往更新？"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Colors.secondaryFontColor
                 font.pixelSize: 14
                 wrapMode: Text.Wrap

@@ -13,6 +13,9 @@ NotificationFrame {
     cardWidth: 340
 
     property string message: ""
+    dialogName: "系统维护"
+
+    function closeByKey() { frame.dismiss(0) }
 
     Rectangle {
         width: frame.cardWidth
@@ -43,6 +46,8 @@ NotificationFrame {
             }
             Text {
                 objectName: "maintenanceMessage"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 width: body.width - 2 * body.padding
                 text: frame.message
                 color: Colors.secondaryFontColor

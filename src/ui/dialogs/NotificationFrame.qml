@@ -10,6 +10,8 @@ Item {
     anchors.fill: parent
 
     property int dialogId: 0
+    // What assistive tools call the dialog (its title).
+    property string dialogName: ""
     property real dimOpacity: 0.6
     property int entranceMs: 1000
     property real cardWidth: 370
@@ -22,6 +24,9 @@ Item {
 
     property bool closing: false
     property bool exitPlayed: false
+
+    Accessible.role: Accessible.Dialog
+    Accessible.name: frame.dialogName
 
     // Called once the dialog is closed. The view stays, taking every press, until its exit has
     // played and a double click's second press would have come: the press that closed it never

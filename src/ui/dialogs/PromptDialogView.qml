@@ -20,6 +20,13 @@ NotificationFrame {
     property bool awaiting: Dialogs.isAwaitingAnswer(dialogId)
     property int chosen: -1
 
+    dialogName: frame.title
+
+    // Escape answers as "取消" does.
+    function closeByKey() {
+        if (frame.awaiting) frame.choose(0)
+    }
+
     function choose(result) {
         chosen = result
         Dialogs.answer(dialogId, result)
@@ -47,6 +54,8 @@ NotificationFrame {
             Text {
                 width: body.width - 2 * body.padding
                 text: frame.title
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 color: Colors.fontColor
                 font.pixelSize: 18
                 font.weight: Font.Bold
@@ -54,6 +63,8 @@ NotificationFrame {
             }
             Text {
                 objectName: frame.objectName + "Message"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 width: body.width - 2 * body.padding
                 text: frame.message
                 color: Colors.secondaryFontColor

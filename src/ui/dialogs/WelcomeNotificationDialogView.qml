@@ -17,6 +17,11 @@ NotificationFrame {
     readonly property real ambient: AppVisibility.ambient
     readonly property real pulse: AppVisibility.pulse
 
+    dialogName: "欢迎使用"
+
+    // Escape leaves as "开始体验" does.
+    function closeByKey() { logic.handlerStart() }
+
     WelcomeNotificationDialog {
         id: logic
         onDismissRequested: frame.dismiss(0)
@@ -116,6 +121,8 @@ NotificationFrame {
                     Text {
                         width: panel.width - 32
                         text: "支持 iOS、Android、Windows、macOS 等全平台设备\n\n一个账号，1+1设备使用\n随时随地切换，畅享高速网络体验"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: Colors.secondaryFontColor
                         font.pixelSize: 13
                         lineHeight: 1.2

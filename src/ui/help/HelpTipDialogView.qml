@@ -13,6 +13,9 @@ NotificationFrame {
 
     property string title: ""
     property string message: ""
+    dialogName: frame.title
+
+    function closeByKey() { frame.dismiss(1) }
 
     Rectangle {
         width: frame.cardWidth
@@ -28,6 +31,8 @@ NotificationFrame {
 
             Text {
                 objectName: "helpTipTitle"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 width: body.width - 2 * body.padding
                 text: frame.title
                 color: Colors.fontColor
@@ -37,6 +42,8 @@ NotificationFrame {
             }
             Text {
                 objectName: "helpTipMessage"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 width: body.width - 2 * body.padding
                 text: frame.message
                 color: Colors.secondaryFontColor

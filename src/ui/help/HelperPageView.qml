@@ -46,6 +46,8 @@ Rectangle {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: card.title
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     color: Colors.fontColor
                     font.pixelSize: 16
                     font.weight: Font.DemiBold
@@ -61,6 +63,8 @@ Rectangle {
 
     component BodyText: Text {
         width: parent.width
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: Colors.secondaryFontColor
         font.pixelSize: 13
         lineHeight: 1.3
@@ -86,6 +90,8 @@ Rectangle {
             spacing: 3
             Text {
                 text: rule.title
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Colors.fontColor
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -109,11 +115,12 @@ Rectangle {
             font.pixelSize: 15
             font.weight: Font.DemiBold
         }
-        MouseArea {
+        PressArea {
             id: mouse
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: button.clicked()
+            name: button.text
+            ringRadius: button.radius + 3
+            onActivated: button.clicked()
         }
     }
 
@@ -163,11 +170,12 @@ Rectangle {
             size: 15
             color: problem.tint
         }
-        MouseArea {
+        PressArea {
             id: problemMouse
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: problem.clicked()
+            name: problem.title + "，" + problem.subtitle
+            ringRadius: problem.radius + 3
+            onActivated: problem.clicked()
         }
     }
 
@@ -183,6 +191,8 @@ Rectangle {
             color: Colors.secondaryFontColor
             font.pixelSize: 14
         }
+        Accessible.role: Accessible.StaticText
+        Accessible.name: info.label + " " + info.value
         Text {
             objectName: info.objectName + "Value"
             anchors.right: parent.right

@@ -15,6 +15,12 @@ Item {
     readonly property bool idle: kind === ConnectionBtn.IdleIcon
     readonly property bool connected: kind === ConnectionBtn.ConnectedIcon
     readonly property bool moving: kind === ConnectionBtn.StartingSpinner || kind === ConnectionBtn.StoppingSpinner
+    // What a screen reader says the button is: the words the screen shows for the state (the
+    // label while disconnected, the notices while moving), and "已连接" while connected.
+    readonly property string spokenState: root.connected ? "已连接"
+        : kind === ConnectionBtn.StartingSpinner ? "正在连接中，请稍候..."
+        : kind === ConnectionBtn.StoppingSpinner ? "正在断开连接，请稍候..."
+        : "智能路由，未连接"
 
     ConnectionBtn { id: ctl }
 
@@ -91,11 +97,16 @@ Item {
         }
 
         // 3. The button itself: always enabled; a press runs one activation.
-        MouseArea {
+        PressArea {
             objectName: "connectButton"
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: ctl.press()
+            name: root.spokenState
+            description: root.connected ? "断开连接" : "连接"
+            checkable: true
+            checked: root.connected
+            ringRadius: width / 2 + 4
+            ringOutset: 4
+            onActivated: ctl.press()
             onPressedChanged: disc.scale = pressed ? 0.96 : 1.0
         }
         Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }

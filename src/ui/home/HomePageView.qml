@@ -1,8 +1,9 @@
 import QtQuick
 import Quillnet
 
-// The main screen, bottom to top: background, globe picture, speeds, connect control, node
-// button, title strip, account button, account menu.
+// The main screen, bottom to top: background, globe picture, title strip, account button,
+// speeds, connect control, node button, account menu. While the menu is open the controls under
+// it are out of the Tab chain; when it closes the account button has the focus again.
 Item {
     id: page
     objectName: "homePage"
@@ -24,31 +25,9 @@ Item {
         opacity: Colors.isDark ? 0.08 : 0.05
     }
 
-    LinkView {
-        objectName: "linkView"
-        x: 28
-        y: 66
-        width: parent.width - 56
-        upload: home.upSpeed
-        download: home.downSpeed
-    }
-
-    ConnectionBtnView {
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.verticalCenter: parent.verticalCenter
-        anchors.verticalCenterOffset: -14
-    }
-
-    ProxyNodeViewItem {
-        node: home.node
-        x: 30
-        width: parent.width - 60
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 48
-        onTapped: home.openChangeProxy()
-    }
-
+    // The title strip and the account button come first in the Tab chain, as on the screen.
     IndexPageHeader {
+        enabled: !MineModalDialog.open
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.rightMargin: 64 // the account button's corner stays its own
@@ -56,7 +35,9 @@ Item {
     }
 
     Item {
+        id: mineButton
         objectName: "mineButton"
+        enabled: !MineModalDialog.open
         anchors.right: parent.right
         anchors.rightMargin: 18
         y: 11
@@ -67,11 +48,51 @@ Item {
             source: "qrc:/Quillnet/assets/images/mine/cusInfo.png"
             color: Colors.fontColor
         }
-        MouseArea {
+        PressArea {
+            id: mineArea
             anchors.fill: parent
             anchors.margins: -6
-            cursorShape: Qt.PointingHandCursor
-            onClicked: home.buildMineWidget()
+            name: "账户"
+            ringOutset: -2
+            onActivated: home.buildMineWidget()
+        }
+    }
+
+    LinkView {
+        objectName: "linkView"
+        x: 28
+        y: 66
+        width: parent.width - 56
+        upload: home.upSpeed
+        download: home.downSpeed
+    }
+
+    ConnectionBtnView {
+        enabled: !MineModalDialog.open
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: -14
+    }
+
+    ProxyNodeViewItem {
+        enabled: !MineModalDialog.open
+        node: home.node
+        x: 30
+        width: parent.width - 60
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 48
+        onTapped: home.openChangeProxy()
+    }
+
+    // When the account menu closes over the bare home page, its button has the focus again.
+    // (Later, once the controls under the menu take input again.)
+    function focusAccount() {
+        if (!MineModalDialog.open && Navigator.pages.length === 0) mineArea.forceActiveFocus()
+    }
+    Connections {
+        target: MineModalDialog
+        function onOpenChanged() {
+            if (!MineModalDialog.open) Qt.callLater(page.focusAccount) // qmllint disable type
         }
     }
 

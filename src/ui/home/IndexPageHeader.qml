@@ -24,8 +24,8 @@ Item {
 
         Repeater {
             model: [
-                { image: "close.png", name: "closeButton" },
-                { image: "offline.png", name: "minimizeButton" }
+                { image: "close.png", name: "closeButton", label: "关闭" },
+                { image: "offline.png", name: "minimizeButton", label: "最小化" }
             ]
             ImageMark {
                 id: button
@@ -37,13 +37,15 @@ Item {
                 source: "qrc:/Quillnet/assets/images/" + modelData.image
                 scale: hover.containsMouse ? 1.15 : 1.0
                 Behavior on scale { NumberAnimation { duration: 100 } }
-                MouseArea {
+                PressArea {
                     id: hover
                     anchors.fill: parent
                     anchors.margins: -5
                     hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: {
+                    name: button.modelData.label
+                    ringRadius: width / 2
+                    ringOutset: 0
+                    onActivated: {
                         if (button.index === 0) root.closeClicked()
                         else if (Window.window) Window.window.showMinimized()
                     }

@@ -19,8 +19,8 @@ Item {
         anchors.fill: parent
         Repeater {
             model: [
-                { icon: "arrow_upward", text: root.upload, color: root.upColor, name: "uploadSpeed" },
-                { icon: "arrow_downward", text: root.download, color: root.downColor, name: "downloadSpeed" }
+                { icon: "arrow_upward", text: root.upload, color: root.upColor, name: "uploadSpeed", label: "上传速度" },
+                { icon: "arrow_downward", text: root.download, color: root.downColor, name: "downloadSpeed", label: "下载速度" }
             ]
             Item {
                 required property var modelData
@@ -44,6 +44,8 @@ Item {
                         objectName: modelData.name
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.text
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.label + " " + modelData.text
                         color: modelData.color
                         font.pixelSize: 16
                         font.weight: Font.DemiBold

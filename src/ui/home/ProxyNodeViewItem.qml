@@ -90,10 +90,13 @@ Item {
             color: Colors.priColor
         }
 
-        MouseArea {
+        PressArea {
+            objectName: "proxyNodeButton"
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: root.tapped()
+            // The current choice is part of the name: it is what the button shows.
+            name: "切换节点，当前：" + A11y.spoken(root.node.caption)
+            ringRadius: capsule.radius + 3
+            onActivated: root.tapped()
             onPressedChanged: capsule.opacity = pressed ? 0.85 : 1.0
         }
     }

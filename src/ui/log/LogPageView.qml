@@ -4,6 +4,8 @@ import Quillnet
 
 // The core's output: an app bar with its three actions, then a card with the lines in a small
 // monospaced, selectable font. After each batch the list glides to its end while following it.
+// From the keyboard the list is one stop of the Tab chain whose lines the arrow keys walk
+// through; each line is a list item for screen readers, and the copied notice is an alert.
 Rectangle {
     id: root
     objectName: "logPage"
@@ -31,6 +33,7 @@ Rectangle {
         id: action
         property string icon
         property string tip
+        property string label
         property bool highlighted: false
         signal clicked()
         width: 36
@@ -43,12 +46,13 @@ Rectangle {
             size: 22
             color: action.highlighted ? Colors.themePrimary : Colors.themeAppBarForeground
         }
-        MouseArea {
+        PressArea {
             id: mouse
             anchors.fill: parent
             hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: action.clicked()
+            name: action.label
+            ringRadius: action.radius + 3
+            onActivated: action.clicked()
         }
         ToolTip.visible: mouse.containsMouse
         ToolTip.delay: 500
@@ -69,6 +73,8 @@ Rectangle {
             x: 56
             anchors.verticalCenter: parent.verticalCenter
             text: "日志"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             color: Colors.themeAppBarForeground
             font.pixelSize: 18
             font.weight: Font.DemiBold
@@ -81,6 +87,7 @@ Rectangle {
             Action {
                 objectName: "logAutoScroll"
                 tip: "Auto Scroll"
+                label: page.autoScroll ? "自动滚动，已开启" : "自动滚动，已关闭"
                 icon: page.autoScroll ? "vertical_align_bottom" : "vertical_align_center"
                 highlighted: page.autoScroll
                 onClicked: page.handlerAutoScroll()
@@ -88,12 +95,14 @@ Rectangle {
             Action {
                 objectName: "logClear"
                 tip: "Clear Logs"
+                label: "清空日志"
                 icon: "delete"
                 onClicked: page.handlerClear()
             }
             Action {
                 objectName: "logCopy"
                 tip: "Copy Logs"
+                label: "复制日志"
                 icon: "content_copy"
                 onClicked: page.handlerCopy()
             }
@@ -119,6 +128,12 @@ Rectangle {
             spacing: 4
             model: page.lines
             boundsBehavior: Flickable.StopAtBounds
+            activeFocusOnTab: true
+            // The arrow keys start from the first line in sight, not from wherever the list
+            // last had its current line.
+            onActiveFocusChanged: if (list.activeFocus && list.count > 0) list.currentIndex = Math.max(0, list.indexAt(list.width / 2, list.contentY + 1))
+            Accessible.role: Accessible.List
+            Accessible.name: "日志"
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; width: 6 }
 
             NumberAnimation {
@@ -138,6 +153,9 @@ Rectangle {
                 required property int index
                 objectName: "logEntry_" + index
                 width: ListView.view.width - 8
+                Accessible.role: Accessible.ListItem
+                Accessible.name: display
+                Accessible.selected: ListView.isCurrentItem
                 text: display
                 readOnly: true
                 selectByMouse: true
@@ -148,10 +166,16 @@ Rectangle {
                 font.pixelSize: 11
             }
         }
+
+        FocusRing {
+            shown: list.activeFocus
+            radius: 14
+        }
     }
 
     // "Copied": a notice that drops in at the top of the window and leaves after its time.
     Rectangle {
+        id: copiedNotice
         objectName: "logNotice"
         x: 14
         width: parent.width - 28
@@ -163,6 +187,9 @@ Rectangle {
         border.width: 1
         border.color: Colors.successColor
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: "Success, Logs copied to clipboard"
+        onVisibleChanged: if (copiedNotice.visible) A11y.announce(copiedNotice)
 
         Row {
             x: 14

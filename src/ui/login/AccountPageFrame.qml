@@ -14,6 +14,14 @@ Item {
         anchors.fill: parent
     }
 
+    // First in the Tab chain, as it is first on the screen; drawn above the scrolling column.
+    Back {
+        id: back
+        x: 12
+        y: 12
+        z: 1
+    }
+
     Flickable {
         id: scroller
         anchors.fill: parent
@@ -29,12 +37,6 @@ Item {
             opacity: root.entrance
             spacing: 16
         }
-    }
-
-    Back {
-        id: back
-        x: 12
-        y: 12
     }
 
     property real entrance

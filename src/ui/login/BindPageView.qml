@@ -75,6 +75,8 @@ AccountPageFrame {
     }
     Text {
         objectName: "bindNotice"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         width: parent.width
         text: "绑定邮箱后，可使用该邮箱在其他客户端登录；同一账号同时仅限一台手机和一台电脑在线。滥用账号将被封禁。"
         color: "#E53935"

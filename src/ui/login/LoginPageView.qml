@@ -35,11 +35,15 @@ AccountPageFrame {
             name: loginPage.agreed ? "check_circle" : "radio_button_unchecked"
             size: 18
             color: loginPage.agreed ? Colors.priColor : Colors.secondaryFontColor
-            MouseArea {
+            CheckArea {
+                objectName: "agreementCheckPress"
                 anchors.fill: parent
                 anchors.margins: -8
-                cursorShape: Qt.PointingHandCursor
-                onClicked: loginPage.toggleAgreed()
+                name: "登录即代表同意服务条款、隐私协议"
+                checked: loginPage.agreed
+                ringRadius: width / 2
+                ringOutset: -5
+                onActivated: loginPage.toggleAgreed()
             }
         }
         AgreementLinks {

@@ -50,11 +50,13 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    PressArea {
         id: hover
+        objectName: "regionButtonPress"
         anchors.fill: parent
         hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.clicked()
+        name: "地区选择，当前：" + root.displayName
+        ringRadius: root.radius + 3
+        onActivated: root.clicked()
     }
 }

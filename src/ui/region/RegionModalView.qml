@@ -7,7 +7,8 @@ import Quillnet
 
 // The region picker over the dimmed window. The card slides up from one full height below its
 // place while it fades in; its rows then rise and fade in one after another. Only the close
-// button or a choice closes it: taps on the dimmed background do nothing.
+// button, Escape or a choice closes it: taps on the dimmed background do nothing. The arrow
+// keys move through the regions.
 Item {
     id: root
     objectName: "regionModal"
@@ -24,6 +25,11 @@ Item {
         selectedCode: root.regionCode
         onCloseRequested: root.dismiss()
     }
+
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "选择地区"
+
+    function closeByKey() { root.dismiss() }
 
     function dismiss() {
         if (closing) return
@@ -94,6 +100,8 @@ Item {
                     spacing: 4
                     Text {
                         objectName: "regionModalTitle"
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                         text: "选择地区"
                         color: Colors.fontColor
                         font.pixelSize: 18
@@ -121,12 +129,13 @@ Item {
                         size: 20
                         color: Colors.secondaryFontColor
                     }
-                    MouseArea {
+                    PressArea {
                         id: closeMouse
                         anchors.fill: parent
                         hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.dismiss()
+                        name: "关闭"
+                        ringRadius: width / 2 + 3
+                        onActivated: root.dismiss()
                     }
                 }
             }
@@ -212,16 +221,21 @@ Item {
                                 color: "white"
                             }
                         }
-                        MouseArea {
+                        PressArea {
                             id: rowMouse
+                            objectName: "regionPress_" + row.modelData.code
                             anchors.fill: parent
                             hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
+                            role: Accessible.ListItem
+                            name: row.modelData.displayName + "，最快的服务器" + (row.selected ? "，已选择" : "")
+                            selected: row.selected
+                            arrowGroup: "regions"
+                            ringRadius: row.radius + 3
                             onContainsMouseChanged: {
                                 if (rowMouse.containsMouse) picker.hoveredCode = row.modelData.code
                                 else if (picker.hoveredCode === row.modelData.code) picker.hoveredCode = ""
                             }
-                            onClicked: picker.handlerSelect(row.modelData.code)
+                            onActivated: picker.handlerSelect(row.modelData.code)
                         }
                     }
                 }

@@ -2,7 +2,9 @@ import QtQuick
 import Quillnet
 
 // A settings row: the title, an optional dimmer subtitle below it, and a control at the right
-// end. With `tappable` a click anywhere on the row acts.
+// end. With `tappable` a click anywhere on the row acts, and the row is one control named by its
+// title; otherwise the control at the end is its own stop of the Tab chain, named by the row's
+// title as well.
 Rectangle {
     id: root
     property string title: ""
@@ -15,12 +17,14 @@ Rectangle {
     implicitHeight: subtitle.length > 0 ? 64 : 54
     color: tappable && mouse.pressed ? Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, 0.08) : "transparent"
 
-    MouseArea {
+    PressArea {
         id: mouse
         anchors.fill: parent
         enabled: root.tappable
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.tapped()
+        visible: root.tappable
+        name: root.title
+        ringOutset: -3
+        onActivated: root.tapped()
     }
 
     Row {

@@ -2,6 +2,7 @@ import QtQuick
 import Quillnet
 
 // A settings row ending in an on/off switch; a click on the switch reports the new position.
+// Assistive tools know the switch as a check box named by the row, with its state.
 ListTile {
     id: root
     property bool value: false
@@ -26,11 +27,15 @@ ListTile {
             color: "white"
             Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         }
-        MouseArea {
+        CheckArea {
+            objectName: toggle.objectName + "Press"
             anchors.fill: parent
             anchors.margins: -6
-            cursorShape: Qt.PointingHandCursor
-            onClicked: root.toggled(!toggle.checked)
+            name: root.title
+            checked: toggle.checked
+            ringRadius: toggle.radius + 3
+            ringOutset: -3
+            onActivated: root.toggled(!toggle.checked)
         }
     }
 }

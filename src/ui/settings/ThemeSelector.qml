@@ -28,15 +28,21 @@ ListTile {
             size: 22
             color: Colors.priColor
         }
-        MouseArea {
+        PressArea {
             id: paletteMouse
+            objectName: "themeButtonPress"
             anchors.fill: parent
             hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: menu.open()
+            name: root.title
+            description: root.subtitle
+            ringRadius: 13
+            onActivated: menu.open()
         }
 
-        Popup {
+        // A menu for assistive tools and the keyboard alike: it takes the focus when it opens,
+        // the arrow keys move through the modes, Enter or Space chooses one, Escape closes it
+        // and the palette button has the focus again.
+        Menu {
             id: menu
             objectName: "themeMenu"
             x: parent.width - width
@@ -44,8 +50,8 @@ ListTile {
             width: 168
             padding: 6
             modal: false
-            focus: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            onClosed: paletteMouse.forceActiveFocus()
 
             enter: Transition {
                 NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 }
@@ -62,47 +68,54 @@ ListTile {
                 border.color: Colors.borderColor
             }
 
-            // The entries need ids while the popup is built; the content is made at once on purpose.
-            contentItem: Column { // qmllint disable deferred-property-id
-                Repeater {
-                    model: root.entries
-                    Rectangle {
-                        id: entry
-                        required property var modelData
-                        readonly property color tone: modelData.highlighted ? Colors.themePrimary : Colors.fontColor
-                        objectName: "themeEntry_" + modelData.mode
-                        width: 156
-                        height: 40
+            Instantiator {
+                model: root.entries
+                onObjectAdded: (index, object) => menu.insertItem(index, object)
+                onObjectRemoved: (index, object) => menu.removeItem(object)
+                MenuItem {
+                    id: entry
+                    required property var modelData
+                    readonly property color tone: modelData.highlighted ? Colors.themePrimary : Colors.fontColor
+                    objectName: "themeEntry_" + modelData.mode
+                    text: modelData.title
+                    width: 156
+                    height: 40
+                    padding: 0
+                    Accessible.name: modelData.highlighted ? modelData.title + "，已选择" : modelData.title
+                    // What a click does: the menu closes and the mode is chosen.
+                    function choose() {
+                        menu.close()
+                        root.chosen(entry.modelData.mode)
+                    }
+                    Accessible.onPressAction: entry.choose()
+                    Keys.onReturnPressed: entry.choose()
+                    Keys.onEnterPressed: entry.choose()
+                    onTriggered: root.chosen(entry.modelData.mode)
+
+                    background: Rectangle {
                         radius: 8
-                        color: entryMouse.containsMouse ? Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, 0.10) : "transparent"
-                        Row {
-                            x: 10
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 10
-                            MaterialIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: entry.modelData.icon
-                                size: 20
-                                color: entry.tone
-                            }
-                            Text {
-                                objectName: "themeEntryTitle_" + entry.modelData.mode
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: entry.modelData.title
-                                color: entry.tone
-                                font.pixelSize: 14
-                                font.weight: entry.modelData.highlighted ? Font.DemiBold : Font.Normal
-                            }
+                        color: entry.hovered || entry.highlighted ? Qt.rgba(Colors.priColor.r, Colors.priColor.g, Colors.priColor.b, 0.10) : "transparent"
+                        FocusRing {
+                            shown: entry.highlighted
+                            outset: -1
                         }
-                        MouseArea {
-                            id: entryMouse
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: {
-                                menu.close()
-                                root.chosen(entry.modelData.mode)
-                            }
+                    }
+                    contentItem: Row {
+                        leftPadding: 10
+                        spacing: 10
+                        MaterialIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: entry.modelData.icon
+                            size: 20
+                            color: entry.tone
+                        }
+                        Text {
+                            objectName: "themeEntryTitle_" + entry.modelData.mode
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: entry.modelData.title
+                            color: entry.tone
+                            font.pixelSize: 14
+                            font.weight: entry.modelData.highlighted ? Font.DemiBold : Font.Normal
                         }
                     }
                 }
