@@ -88,7 +88,7 @@ int main(int argc, char* argv[]) {
     }
     await(CacheUtils::saveSelectedRegion(QStringLiteral("OTHER")));
     auto* global = ServiceRegistry::put(new GlobalService(qApp));
-    ServiceRegistry::put(new ProxyNodeController(qApp, false));
+    ServiceRegistry::put(new ProxyNodeController(qApp));
     auto* core = static_cast<SingBoxServicePc*>(CoreService::create(global));
     TestSupport::waitUntil([core] { return !core->workingDir().isEmpty(); });
 

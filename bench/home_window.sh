@@ -5,7 +5,8 @@
 # once its list stands still, visible and connected, hidden, minimised), and the time from the
 # connect click to "Started" against the stand-ins. Runs once per scene graph renderer: the
 # software one the client picks on a machine without a graphics card, and OpenGL (here drawn by
-# Mesa on the processor; BENCH_RENDERERS=software measures one). Prints figures; asserts nothing.
+# Mesa on the processor; BENCH_RENDERERS=software measures one). The start-up figures are the
+# median of BENCH_RUNS (5) starts of each window. Prints figures; asserts nothing.
 # Usage: home_window.sh BUILD_DIR
 set -uo pipefail
 BUILD="$(cd "${1:?build dir}" && pwd)"
@@ -24,7 +25,12 @@ first_frame_ms() { # $1 log file, $2 pattern, $3 launch time
 
 start_stand_ins
 
-measure() {
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "?"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# One start of the bare window and one of the client, each measured alike: start to first frame,
+# memory after 5 s, CPU over 10 s visible and idle. Appends a line to $WORK/samples; leaves the
+# client running (pid in $client) for the figures that are taken once.
+sample() {
     rm -rf "$WORK/data" "$WORK/config" "$WORK/cache"
     # The bare window.
     launch=$(date +%s%3N)
@@ -37,6 +43,7 @@ measure() {
     bare_rss=$(rss_kb $bare)
     bare_cpu=$(cpu_share $bare 10)
     kill $bare
+    wait $bare 2>/dev/null
 
     # The client, disconnected.
     launch=$(date +%s%3N)
@@ -54,11 +61,27 @@ measure() {
     sleep 5
     client_rss=$(rss_kb $client)
     cpu_idle=$(cpu_share $client 10)
+    echo "$bare_frame $client_frame $client_home $bare_rss $client_rss $bare_cpu $cpu_idle" >>"$WORK/samples"
+}
+
+# Column $1 of the samples, median.
+col() { awk -v c="$1" '{ print $c }' "$WORK/samples" | median; }
+
+measure() {
+    : >"$WORK/samples"
+    for ((run = 1; run <= RUNS; run++)); do
+        sample
+        if ((run < RUNS)); then
+            kill $client
+            wait $client 2>/dev/null
+            wait_for '[ -z "$(our_cores)" ]' 10
+        fi
+    done
 
     # The node page with a region chosen, once the switch is done and the page stands still
     # (while "automatic" is chosen its ring keeps expanding, by design). Choosing connects;
     # the connection is ended again before the figures below.
-    wait_for "curl -sf '$ORIGIN/__test/requests' | grep -q '/v1/auth/user'" 30
+    wait_for "ask ready | grep -qx true" 30
     ask click proxyNodeView >/dev/null
     wait_for "ask visible premiumNodeItem_JP | grep -q true" 30
     sleep 1
@@ -91,12 +114,15 @@ measure() {
     kill $client
     wait $client 2>/dev/null
 
-    echo "-- scene graph renderer: $QT_QUICK_BACKEND"
+    local bare_frame client_frame client_home bare_rss client_rss bare_cpu cpu_idle
+    bare_frame=$(col 1); client_frame=$(col 2); client_home=$(col 3)
+    bare_rss=$(col 4); client_rss=$(col 5); bare_cpu=$(col 6); cpu_idle=$(col 7)
+    echo "-- scene graph renderer: $QT_QUICK_BACKEND (start-up figures: median of $RUNS starts each)"
     row "" "bare window" "Quillnet" "ratio"
     row "start to first frame (ms)" "$bare_frame" "$client_frame" "$(ratio "$client_frame" "$bare_frame")"
     # The bare window's first frame is its whole content: the home page is measured against it.
     row "start to first home-page frame (ms)" "$bare_frame" "$client_home" "$(ratio "$client_home" "$bare_frame")"
-    row "memory after 5 s (VmRSS, MiB)" "$((bare_rss / 1024))" "$((client_rss / 1024))" "$(ratio "$client_rss" "$bare_rss")"
+    row "memory after 5 s (VmRSS, MiB)" "$((${bare_rss%.*} / 1024))" "$((${client_rss%.*} / 1024))" "$(ratio "$client_rss" "$bare_rss")"
     row "CPU, visible, disconnected (% of a core)" "$bare_cpu" "$cpu_idle" "$(ratio "$cpu_idle" "$bare_cpu")"
     row "CPU, node page, region chosen, still (% of a core)" "-" "$cpu_nodes"
     row "CPU, visible, connected (% of a core)" "-" "$cpu_connected" "$(ratio "$cpu_connected" "$bare_cpu")"
@@ -105,6 +131,7 @@ measure() {
     row "connect click to Started (ms)" "-" "$connect_ms"
 }
 
+RUNS=${BENCH_RUNS:-5}
 for backend in ${BENCH_RENDERERS:-software rhi}; do
     QT_QUICK_BACKEND=$backend measure
 done

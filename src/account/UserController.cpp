@@ -13,6 +13,8 @@
 #include "TokenVault.h"
 #include "UserRequest.h"
 
+#include <QScopeGuard>
+
 namespace {
 // What the user chose, as opposed to what the session brought: it outlives every session.
 // (The region choice is the pair: without "first_selected_region" the next start would
@@ -112,8 +114,12 @@ QCoro::Task<bool> UserController::loginByUUID() { return signInAsDevice(true); }
 QCoro::Task<bool> UserController::signInAsDevice(bool mayRecover) {
     if (m_isLogin || m_deviceSignInRunning) co_return false;
     m_deviceSignInRunning = true;
+    // Start-up waits for this: the end is told on every way out.
+    const auto ended = qScopeGuard([this] {
+        m_deviceSignInRunning = false;
+        Q_EMIT deviceSignInEnded();
+    });
     const LoginInfo info = co_await DeviceUtil::loginByUID();
-    m_deviceSignInRunning = false;
     // A session that began meanwhile (an e-mail sign-in) stands.
     if (!info.isLoginUid || m_isLogin) co_return false;
     co_await installSession(info, mayRecover);

@@ -69,11 +69,14 @@ public:
     QString userId() const { return m_userInfo.id.value_or(QString()); }
     QString showId() const { return m_userInfo.showId.value_or(QString()); }
     bool signingOut() const { return m_signOut.busy(); }
+    // True from a device sign-in's request until its session is installed or it failed.
+    bool signingInAsDevice() const { return m_deviceSignInRunning; }
 
 Q_SIGNALS:
     void isLoginChanged();
     void userInfoChanged();
     void signingOutChanged();
+    void deviceSignInEnded();
 
 private:
     void setSession(bool isLogin, const QString& token);

@@ -10,6 +10,7 @@ namespace AppFonts {
 
 namespace {
 const QString kTextFamily = QStringLiteral("WenQuanYi Micro Hei");
+const QString kIconFamily = QStringLiteral("Material Icons");
 
 // Registers a font of the resources; its first family, or empty when it does not load.
 QString addBundled(const char* file) {
@@ -23,11 +24,12 @@ QString addBundled(const char* file) {
 } // namespace
 
 void load() {
-    // Qt reads a bundled font whole into memory (5 MB for the text face): where the system
-    // already has the same face, that copy serves.
+    // Qt reads a bundled font whole into memory, and once more for each face it opens (5 MB for
+    // the text face, 0.5 MB for the icons): where the system already has the same face, that
+    // copy serves.
     QString textFamily = kTextFamily;
     if (!QFontDatabase::hasFamily(kTextFamily)) textFamily = addBundled(":/Quillnet/assets/fonts/wqy-microhei.ttc");
-    addBundled(":/Quillnet/assets/fonts/MaterialIcons-Regular.ttf");
+    if (!QFontDatabase::hasFamily(kIconFamily)) addBundled(":/Quillnet/assets/fonts/MaterialIcons-Regular.ttf");
     if (!textFamily.isEmpty()) {
         QFont font(textFamily);
         font.setPixelSize(14);

@@ -18,6 +18,7 @@
 #include "SingBoxServicePc.h"
 #include "SingleInstance.h"
 #include "SpUtil.h"
+#include "StartupGate.h"
 #include "SystemTray.h"
 #include "ThemeManager.h"
 #include "UserController.h"
@@ -27,6 +28,8 @@
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QTimer>
+
+#include <QCoroSignal>
 
 #include <optional>
 
@@ -57,6 +60,28 @@ void quit(int code) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
+// The work start-up leaves to run behind the gate: the backend's address, the stored session
+// or a device sign-in, the configuration warm-up, the supervisor's set-up and the stranded-proxy
+// check. Opens the gate when it has ended; a failure ends the program, as a failure of any other
+// start-up step does.
+QCoro::Task<> openGateAfter(UserController* user, QCoro::Task<GlobalService*> supervisor,
+                            std::optional<QCoro::Task<>> strandedProxy) {
+    try {
+        co_await ApiHostProvider::init();
+        co_await user->init();
+        // Without a stored session, init has started a device sign-in.
+        if (user->signingInAsDevice()) co_await qCoro(user, &UserController::deviceSignInEnded);
+        ServiceRegistry::find<ProxyNodeController>()->warmUp(); // not awaited: it fills the cache
+        co_await std::move(supervisor);
+        if (strandedProxy) co_await std::move(*strandedProxy);
+    } catch (const std::exception& e) {
+        Log::error(QStringLiteral("start-up failed, quitting: ") + Log::describe(e));
+        quit(1);
+        co_return;
+    }
+    ServiceRegistry::find<StartupGate>()->open();
+}
+
 } // namespace
 
 namespace AppStartup {
@@ -78,18 +103,19 @@ void installHooks() {
 
 QCoro::Task<> initAppService() {
     installHooks();
+    ServiceRegistry::find<StartupGate>()->close();
     co_await SpUtil::getInstance();
     GeoDetector::detect(); // not awaited: its answer is cached for the region decision
-    co_await ApiHostProvider::init();
-    // The backend client reads the session token from the registered controller while init runs.
+    // Every service is entered at once, so the home page can be drawn; the work that needs the
+    // network runs on behind the gate. The backend client reads the session token from the
+    // registered controller.
     auto* userController = ServiceRegistry::put(new UserController(qApp));
-    co_await userController->init();
-    auto* global = new GlobalService(qApp);
+    auto* global = ServiceRegistry::put(new GlobalService(qApp));
     // Not awaited: the answer is cached for the region decision.
     QObject::connect(global, &GlobalService::networkChanged, global, [] { GeoDetector::detect(); });
-    co_await ServiceRegistry::putAsync<GlobalService>(global->init());
-    // A desktop proxy setting stranded by a run that died with its core is put back before the
-    // home page can be used; the checks run while the other services are set up.
+    QCoro::Task<GlobalService*> supervisorReady = global->init();
+    // A desktop proxy setting stranded by a run that died with its core is put back before a
+    // connection can start.
     std::optional<QCoro::Task<>> strandedProxy;
     if (auto* supervisor = qobject_cast<SingBoxServicePc*>(global->coreService()))
         strandedProxy.emplace(supervisor->putBackStrandedDesktopProxy());
@@ -97,7 +123,7 @@ QCoro::Task<> initAppService() {
     ServiceRegistry::put(new AppStatsController(qApp));
     ServiceRegistry::put(new ThemeManager(qApp));
     ServiceRegistry::putLazy<AppNotificationController>([] { return new AppNotificationController(qApp); });
-    if (strandedProxy) co_await std::move(*strandedProxy);
+    openGateAfter(userController, std::move(supervisorReady), std::move(strandedProxy)); // not awaited
 }
 
 QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
@@ -118,13 +144,15 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
     try {
         co_await window->setWindow();
         AutomationChannel::openIfRequested(window);
-        co_await tray->initSystemTray();
         co_await initAppService();
-        // The fonts are first needed by the root view. Loading them here, after the services
-        // have had the event loop for their start, keeps them off the window's first frame.
-        AppFonts::load();
+        AppFonts::load(); // first needed by the root view
         window->showMainApp();
         ConsentDialog::scheduleConsentCheck(window->window());
+        // The icon (a search through the desktop's icon theme) and the tray wait for the home
+        // page's first frame.
+        co_await window->rootShown();
+        AppWindow::chooseIcon();
+        co_await tray->initSystemTray();
     } catch (const std::exception& e) {
         Log::error(QStringLiteral("start-up failed, quitting: ") + Log::describe(e));
         quit(1);

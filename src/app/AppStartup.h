@@ -13,7 +13,10 @@ namespace AppStartup {
 // before the services exist. Every process that runs the client's parts calls this first.
 void installHooks();
 
-// Loads the preference store and fills the service registry in its fixed order.
+// Loads the preference store and fills the service registry in its fixed order. Returns once
+// every service is entered; the work that follows (the backend's address, the session or a
+// device sign-in, the configuration warm-up, the core supervisor's set-up, the stranded-proxy
+// check) goes on behind the start-up gate, which opens when it has ended.
 QCoro::Task<> initAppService();
 
 // The whole start-up: window, tray, services, root view. With `selfTest` the QML tree is then

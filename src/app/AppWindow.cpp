@@ -13,7 +13,9 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 
 AppWindow::AppWindow(QObject* parent) : QObject(parent) {
@@ -80,6 +82,7 @@ QCoro::Task<> AppWindow::setWindow() {
         } else if (m_rootShown) {
             m_rootShown = false;
             Log::info(QStringLiteral("window: first home frame at %1").arg(now));
+            m_rootDrawn.trigger();
         }
     });
     m_window->show();
@@ -90,6 +93,14 @@ void AppWindow::showMainApp() {
     ScreenTable::registerAll();
     m_rootShown = true;
     QMetaObject::invokeMethod(m_window, "showMainApp");
+}
+
+QCoro::Task<> AppWindow::rootShown() { co_await m_rootDrawn.wait(std::chrono::seconds(1)); }
+
+void AppWindow::chooseIcon() {
+    // The installation names its icon like its desktop entry.
+    const QIcon installed = QIcon::fromTheme(QGuiApplication::desktopFileName());
+    QApplication::setWindowIcon(installed.isNull() ? QIcon(QStringLiteral(":/Quillnet/assets/images/icon.png")) : installed);
 }
 
 void AppWindow::showApp() {

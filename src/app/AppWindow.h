@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SignalLatch.h"
 #include "WindowControl.h"
 
 #include <QObject>
@@ -32,6 +33,12 @@ public:
     static void chooseControlsStyle();
     // Puts the root view into the window (after the services are registered).
     void showMainApp();
+    // Resumes once the first frame with the root view is on screen (or after a second, for a
+    // window that draws no frames).
+    QCoro::Task<> rootShown();
+    // The program's icon for its windows and the tray: the one the installation put in the
+    // desktop's icon theme, so they match the menu; the built-in copy where there is none.
+    static void chooseIcon();
 
     QQuickWindow* window() const { return m_window; }
     QQmlApplicationEngine* engine() { return &m_engine; }
@@ -47,4 +54,5 @@ private:
     QPointer<QQuickWindow> m_window;
     bool m_firstFrameLogged = false;
     bool m_rootShown = false;
+    SignalLatch m_rootDrawn;
 };

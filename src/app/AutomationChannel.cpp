@@ -5,6 +5,7 @@
 #include "Logger.h"
 #include "QuickItems.h"
 #include "ServiceRegistry.h"
+#include "StartupGate.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -61,6 +62,7 @@ QString AutomationChannel::handle(const QString& command) {
     QQuickWindow* window = m_window->window();
     if (verb == QLatin1String("status"))
         return ServiceRegistry::has<GlobalService>() ? ServiceRegistry::find<GlobalService>()->connectionStatus() : QStringLiteral("none");
+    if (verb == QLatin1String("ready")) return ServiceRegistry::find<StartupGate>()->isOpen() ? QStringLiteral("true") : QStringLiteral("false");
     if (!window) return QStringLiteral("error no window");
     if (verb == QLatin1String("hide")) return window->hide(), QStringLiteral("ok");
     if (verb == QLatin1String("show")) return m_window->showApp(), QStringLiteral("ok");

@@ -11,7 +11,7 @@ class QLocalSocket;
 // variable QUILLNET_AUTOMATION names a socket path. Commands: "click <objectName>" (a real
 // mouse press and release in the middle of the item), "text <objectName>", "visible
 // <objectName>", "type <objectName> <text>" (key presses into the item's field), "status" (the
-// connection status), "grab <file.png>", "hide", "show", "minimize". Each gets one answer line.
+// connection status), "ready" (whether start-up has opened its gate), "grab <file.png>", "hide", "show", "minimize". Each gets one answer line.
 class AutomationChannel : public QObject {
     Q_OBJECT
 public:

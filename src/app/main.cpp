@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QQmlExtensionPlugin>
 #include <QStandardPaths>
 
@@ -32,11 +31,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quillnet"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLNET_VERSION));
     QApplication::setQuitOnLastWindowClosed(false); // hiding to the tray is not quitting
-    // Ties the windows to the installed desktop entry. The window and the tray show the icon the
-    // installation put in the desktop's icon theme, so they match the menu; the built-in copy
-    // where there is none.
+    // Ties the windows to the installed desktop entry (the icon follows after the first frame).
     QApplication::setDesktopFileName(QStringLiteral(QUILLNET_APP_ID));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(QUILLNET_APP_ID), QIcon(QStringLiteral(":/Quillnet/assets/images/icon.png"))));
 
     Log::install(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("logs")));
 

@@ -451,7 +451,7 @@ QCoro::Task<> SingBoxServicePc::putBackStrandedDesktopProxy() {
     }
     if (co_await Platform::putDesktopProxyBack(kInboundHost, kInboundPort))
         Log::info(QStringLiteral("the desktop proxy setting still pointed at %1:%2, left by a run that ended together with its core; "
-                                 "switched off before the home page").arg(kInboundHost).arg(kInboundPort));
+                                 "switched off before a connection could start").arg(kInboundHost).arg(kInboundPort));
 }
 
 QCoro::Task<> SingBoxServicePc::setSystemProxy() {

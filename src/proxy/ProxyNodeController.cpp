@@ -24,9 +24,7 @@ QByteArray requireText(const Json& data, const char* key) {
 
 } // namespace
 
-ProxyNodeController::ProxyNodeController(QObject* parent, bool warmUp) : QObject(parent) {
-    if (warmUp) this->warmUp();
-}
+ProxyNodeController::ProxyNodeController(QObject* parent) : QObject(parent) {}
 
 QCoro::Task<> ProxyNodeController::warmUp() {
     try {

@@ -24,9 +24,11 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    // Starts fetching the configuration of the current region class at once, so the cache is
-    // warm by the time anyone asks; `warmUp` false leaves that out (tests).
-    explicit ProxyNodeController(QObject* parent = nullptr, bool warmUp = true);
+    explicit ProxyNodeController(QObject* parent = nullptr);
+
+    // Fetches the configuration of the current region class, so the cache is warm by the time
+    // anyone asks. Start-up runs it once the session exists; failures only go to the log.
+    QCoro::Task<> warmUp();
 
     // A freshly fetched configuration, normalised and cached; "" when the backend refuses.
     // Raises when the answer cannot be decrypted or parsed, or the cache write fails.
@@ -58,7 +60,6 @@ public:
     static QList<ProxyNode> digest(const QString& configText);
 
 private:
-    QCoro::Task<> warmUp();
 
     QList<ProxyNode> m_proxyList;
 };

@@ -77,7 +77,7 @@ protected:
         core = qobject_cast<SingBoxServicePc*>(global->coreService());
         ASSERT_NE(core, nullptr);
         QObject::connect(core, &CoreService::logLines, [this](const QStringList& batch) { coreOutput += batch.join(QLatin1Char('\n')) + QLatin1Char('\n'); });
-        ServiceRegistry::put(new ProxyNodeController(qApp, false));
+        ServiceRegistry::put(new ProxyNodeController(qApp));
         page = std::make_unique<ChangeProxyPage>();
     }
 

@@ -25,7 +25,7 @@ protected:
         signInToBackend(backend);
         await(CacheUtils::saveSelectedRegion(QStringLiteral("OTHER")));
         global = ServiceRegistry::put(new GlobalService(qApp));
-        ServiceRegistry::put(new ProxyNodeController(qApp, false));
+        ServiceRegistry::put(new ProxyNodeController(qApp));
         await(global->listenCoreConnection());
         core = global->coreService();
     }

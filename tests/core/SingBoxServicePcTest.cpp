@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(user->isLogin());
         await(CacheUtils::saveSelectedRegion(QStringLiteral("OTHER")));
         global = ServiceRegistry::put(new GlobalService(qApp));
-        ServiceRegistry::put(new ProxyNodeController(qApp, false));
+        ServiceRegistry::put(new ProxyNodeController(qApp));
         core = static_cast<SingBoxServicePc*>(CoreService::create(global));
     }
     void TearDown() override {

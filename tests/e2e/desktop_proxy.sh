@@ -46,15 +46,15 @@ wait_for "ask status | grep -qx Stopped" 2 || fail "the home page does not show 
 grep -q "desktop proxy (GNOME): switched off" "$WORK/client.log" || fail "the put-back is not in the developer log"
 
 # A run that died together with its core: the next client puts the stranded setting back before
-# its home page is usable.
+# a connection can start (its start-up gate opens).
 kill -9 "$CLIENT"
 wait_for "! alive $CLIENT" 15 || fail "the first client did not die"
 set_proxy manual 127.0.0.1 17890
 (cd "$WORK" && exec "$BIN/quillnet") >"$WORK/client2.log" 2>&1 &
 CLIENT=$!
 pids+=($CLIENT)
-wait_for "ask visible connectButton | grep -q true" 60 || fail "the second client's home page did not show"
-[ "$(proxy | cut -d' ' -f1)" = "'none'" ] || fail "the stranded setting is still there with the home page up: $(proxy)"
-grep -q "switched off before the home page" "$WORK/client2.log" || fail "the developer log does not say so"
+wait_for "ask ready | grep -qx true" 60 || fail "the second client did not finish starting"
+[ "$(proxy | cut -d' ' -f1)" = "'none'" ] || fail "the stranded setting is still there once a connection could start: $(proxy)"
+grep -q "switched off before a connection could start" "$WORK/client2.log" || fail "the developer log does not say so"
 
 echo PASS

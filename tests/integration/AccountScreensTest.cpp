@@ -17,6 +17,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -572,6 +573,24 @@ TEST_F(AccountScreens, ConsentIsStoredBeforeTheDialogCloses) {
     await(ConsentDialog::runConsentCheck());
     EXPECT_TRUE(ServiceRegistry::find<Dialogs>()->openKinds().isEmpty());
     EXPECT_TRUE(quits.isEmpty());
+}
+
+// Frames can come back to back at start (the window's own, then the home page's): the check still
+// runs once, after the first of them.
+TEST_F(AccountScreens, ConsentCheckRunsOnceForFramesInQuickSuccession) {
+    SpUtil::setDataNow(QStringLiteral("userConsentAccepted"), 0);
+    QQuickWindow window;
+    int opened = 0;
+    QObject::connect(ServiceRegistry::find<Dialogs>(), &Dialogs::openKindsChanged, [&opened] {
+        if (ServiceRegistry::find<Dialogs>()->openKinds().contains(ConsentDialog::kKind)) ++opened;
+    });
+    ConsentDialog::scheduleConsentCheck(&window);
+    Q_EMIT window.frameSwapped();
+    Q_EMIT window.frameSwapped();
+    ASSERT_TRUE(waitUntil([] { return ServiceRegistry::find<Dialogs>()->openKinds().contains(ConsentDialog::kKind); }));
+    TestSupport::spin(300);
+    EXPECT_EQ(ServiceRegistry::find<Dialogs>()->openKinds().count(ConsentDialog::kKind), 1);
+    EXPECT_EQ(opened, 1);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "Overlay.h"
 #include "ScriptedCore.h"
 #include "ServiceRegistry.h"
+#include "StartupGate.h"
 #include "StorageError.h"
 #include "TestSupport.h"
 #include "Timing.h"
@@ -131,6 +132,24 @@ TEST_F(ConnectionBtnTest, SecondPressDuringTheProfileRefreshStartsNothing) {
     EXPECT_EQ(toasts(), QStringList{"正在连接中，请稍候..."});
     ASSERT_TRUE(TestSupport::waitUntil([this] { return !btn->busy(); }));
     EXPECT_EQ(core.starts, 1);
+}
+
+// The home page is drawn while start-up still signs in: a press then waits for it under the busy
+// indicator, more presses add nothing, and the one press runs when the gate opens.
+TEST_F(ConnectionBtnTest, PressBeforeStartUpHasSignedInWaitsAndRunsOnce) {
+    auto* gate = ServiceRegistry::find<StartupGate>();
+    gate->close();
+    btn->press();
+    btn->press();
+    TestSupport::spin(100);
+    EXPECT_TRUE(ServiceRegistry::find<Overlay>()->loading());
+    EXPECT_EQ(core.starts, 0);
+    EXPECT_EQ(btn->status(), "Stopped");
+    gate->open();
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return btn->status() == "Started" && !btn->busy(); }));
+    EXPECT_EQ(core.starts, 1);
+    EXPECT_TRUE(toasts().isEmpty()) << "the second press is no second connect";
+    EXPECT_FALSE(ServiceRegistry::find<Overlay>()->loading());
 }
 
 TEST_F(ConnectionBtnTest, PressWhileMovingOnlyShowsTheMatchingToast) {

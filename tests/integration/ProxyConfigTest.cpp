@@ -61,7 +61,7 @@ protected:
 
     DevBackend backend;
     UserController* user = nullptr;
-    ProxyNodeController controller{nullptr, false};
+    ProxyNodeController controller;
 };
 
 TEST_F(ProxyConfigTest, FetchDecryptsNormalisesAndCachesPerRegionClass) {

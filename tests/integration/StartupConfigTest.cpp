@@ -1,24 +1,29 @@
 #include "AppStartup.h"
 #include "CacheUtils.h"
 #include "DevBackend.h"
+#include "GlobalService.h"
 #include "ProxyNodeController.h"
 #include "ServiceRegistry.h"
+#include "StartupGate.h"
 #include "TestSupport.h"
-#include "Timing.h"
+#include "ThemeManager.h"
+#include "UserController.h"
 
 #include <gtest/gtest.h>
 
 using TestSupport::await;
 
-// A fresh installation against the stand-in backend: start-up decides the region class,
-// warms the configuration cache, and the node list is then read from it without a request.
+// A fresh installation against the stand-in backend: start-up returns with every service entered
+// and its gate still closed, signs in as a device behind it, decides the region class and warms
+// the configuration cache; the node list is then read from it without a request.
 TEST(StartupConfigTest, FreshClientCachesItsConfigurationAtStartUp) {
-    // The warm-up after the start-up pause needs the device sign-in, which comes in during the
-    // pause. On a loaded test machine the sign-in (stand-in backend, credential store) can take
-    // longer than the real 100 ms: three times the real timing keeps the test about start-up.
-    Timing::setScale(3.0);
     TestSupport::DevBackend backend; // answers geolocation for JP
     await(AppStartup::initAppService());
+    auto* gate = ServiceRegistry::find<StartupGate>();
+    EXPECT_FALSE(gate->isOpen()) << "the sign-in cannot have been answered without the event loop";
+    EXPECT_TRUE(ServiceRegistry::has<GlobalService>() && ServiceRegistry::has<ThemeManager>());
+    await(gate->opened());
+    EXPECT_TRUE(ServiceRegistry::find<UserController>()->isLogin()) << "the gate opened before the session existed";
 
     ASSERT_TRUE(TestSupport::waitUntil([] { return !CacheUtils::getCurrentConfig(false).isEmpty(); }));
     EXPECT_EQ(CacheUtils::loadSelectedRegion(), QStringLiteral("OTHER"));

@@ -32,7 +32,7 @@ TEST(ChangeProxyPageView, ShowsRegionsRedrawsFiguresAndPassesTapsOn) {
     await(CacheUtils::saveSelectedRegion(QStringLiteral("OTHER")));
     await(CacheUtils::setCurrentConfig(false, QString::fromLatin1(kConfig)));
     auto* global = ServiceRegistry::put(new GlobalService(qApp));
-    ServiceRegistry::put(new ProxyNodeController(qApp, false));
+    ServiceRegistry::put(new ProxyNodeController(qApp));
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));

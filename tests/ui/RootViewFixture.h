@@ -110,7 +110,7 @@ protected:
         Dialogs::setUrlOpener([](const QUrl&) { return true; });
         TestSupport::await(CacheUtils::setCurrentConfig(
             false, QStringLiteral(R"({"outbounds":[{"type":"selector","tag":"select","outbounds":["ALL-auto","US-auto","HK-auto","JP-auto"]}]})")));
-        ServiceRegistry::put(new ProxyNodeController(qApp, false));
+        ServiceRegistry::put(new ProxyNodeController(qApp));
     }
     void SetUp() override {
         SignedInRootViewFixture::SetUp();

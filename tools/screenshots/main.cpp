@@ -7,6 +7,7 @@
 #include "Logger.h"
 #include "Scenes.h"
 #include "ServiceRegistry.h"
+#include "StartupGate.h"
 #include "SystemTray.h"
 #include "ThemeManager.h"
 
@@ -28,6 +29,7 @@ QCoro::Task<> settle() { co_await QCoro::sleepFor(std::chrono::milliseconds(700)
 QCoro::Task<> render(AppWindow* window, QString outDir, QString filter) {
     co_await window->setWindow();
     co_await AppStartup::initAppService();
+    co_await ServiceRegistry::find<StartupGate>()->opened(); // the account screens show the session
     window->showMainApp();
     co_await settle();
     auto* theme = ServiceRegistry::find<ThemeManager>();

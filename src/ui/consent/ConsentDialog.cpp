@@ -46,9 +46,10 @@ QCoro::Task<bool> ConsentDialog::showAndroidConsentDialog() {
 void ConsentDialog::scheduleConsentCheck(QQuickWindow* window) {
     if (consentCheckScheduled()) return;
     consentCheckScheduled() = true;
+    // Queued: two frames can be swapped before the first call runs, so the first call is the one.
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
-        QObject::disconnect(*connection);
+        if (!QObject::disconnect(*connection)) return;
         runConsentCheck();
     }, Qt::QueuedConnection);
     window->update();

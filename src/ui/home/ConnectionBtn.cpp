@@ -11,12 +11,14 @@
 #include "Navigator.h"
 #include "Overlay.h"
 #include "ServiceRegistry.h"
+#include "StartupGate.h"
 #include "StorageError.h"
 #include "Timing.h"
 #include "UserController.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 ConnectionBtn::ConnectionBtn(QObject* parent) : QObject(parent) {
     if (ServiceRegistry::has<GlobalService>()) {
@@ -90,7 +92,22 @@ QString ConnectionBtn::selectorTag(const QString& storedChoice) {
     return QString(storedChoice).remove(QStringLiteral("ALL-"));
 }
 
-void ConnectionBtn::press() { handlerConnect(); }
+void ConnectionBtn::press() {
+    // A press while start-up still signs in waits for it under the busy indicator; further
+    // presses meanwhile add nothing.
+    auto* gate = ServiceRegistry::find<StartupGate>();
+    if (gate->isOpen()) {
+        handlerConnect();
+        return;
+    }
+    if (std::exchange(m_pressWaits, true)) return;
+    ServiceRegistry::find<Overlay>()->showLoading();
+    gate->whenOpen(this, [this] {
+        m_pressWaits = false;
+        ServiceRegistry::find<Overlay>()->dismissLoading();
+        handlerConnect();
+    });
+}
 
 QCoro::Task<> ConnectionBtn::handlerConnect() {
     if (!m_user || !m_user->isLogin()) {

@@ -87,6 +87,7 @@ private:
     QPointer<UserController> m_user;
     QPointer<CoreService> m_core;
     Sequence m_sequence = Sequence::None;
+    bool m_pressWaits = false; // a press made before start-up had signed in
     bool m_shimmerFirstDone = false;
     bool m_shimmerPlaying = false;
     QTimer m_shimmerTick;

@@ -15,6 +15,7 @@
 #include "ServerConfig.h"
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
+#include "StartupGate.h"
 #include "Timing.h"
 #include "UserController.h"
 #include "WindowControl.h"
@@ -55,6 +56,10 @@ QString HomePage::upSpeed() const {
 
 QString HomePage::downSpeed() const {
     return m_stats ? m_stats->downSpeed() : AppStatsController::kRestingText;
+}
+
+void HomePage::componentComplete() {
+    ServiceRegistry::find<StartupGate>()->whenOpen(this, [this] { initState(); });
 }
 
 void HomePage::initState() {

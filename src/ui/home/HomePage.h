@@ -32,7 +32,8 @@ public:
     explicit HomePage(QObject* parent = nullptr);
 
     void classBegin() override {}
-    void componentComplete() override { initState(); }
+    // The background work needs the session: it starts once start-up has signed in.
+    void componentComplete() override;
 
     // Background work, then the watchers, then the traffic statistics.
     void initState();

@@ -37,7 +37,8 @@ Item {
     Item {
         id: mineButton
         objectName: "mineButton"
-        enabled: !MineModalDialog.open
+        // The account and the nodes need the session start-up is still signing in to.
+        enabled: !MineModalDialog.open && StartupGate.open
         anchors.right: parent.right
         anchors.rightMargin: 18
         y: 11
@@ -75,7 +76,7 @@ Item {
     }
 
     ProxyNodeViewItem {
-        enabled: !MineModalDialog.open
+        enabled: !MineModalDialog.open && StartupGate.open
         node: home.node
         x: 30
         width: parent.width - 60

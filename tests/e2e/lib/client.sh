@@ -122,4 +122,6 @@ launch_client() {
 
     # It signs in by itself as a device account.
     wait_for "curl -sf '$ORIGIN/__test/requests' | grep -q '/v1/auth/user'" 30 || fail "the client did not sign in"
+    # The account and node buttons take input once start-up has finished.
+    wait_for "ask ready | grep -qx true" 30 || fail "start-up did not finish"
 }
