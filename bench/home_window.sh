@@ -118,6 +118,8 @@ measure() {
     bare_frame=$(col 1); client_frame=$(col 2); client_home=$(col 3)
     bare_rss=$(col 4); client_rss=$(col 5); bare_cpu=$(col 6); cpu_idle=$(col 7)
     echo "-- scene graph renderer: $QT_QUICK_BACKEND (start-up figures: median of $RUNS starts each)"
+    echo "   each start: bare frame, client frame, client home frame (ms), bare and client memory (KiB), bare and client CPU (%)"
+    sed 's/^/   /' "$WORK/samples"
     row "" "bare window" "Quillnet" "ratio"
     row "start to first frame (ms)" "$bare_frame" "$client_frame" "$(ratio "$client_frame" "$bare_frame")"
     # The bare window's first frame is its whole content: the home page is measured against it.

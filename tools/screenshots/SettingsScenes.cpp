@@ -90,7 +90,7 @@ Step openLogs(bool copied) {
             QStringLiteral("INFO[0012] [2841019982 0ms] inbound/mixed[mixed-in]: inbound connection to api.example.org:443"),
         };
         for (int round = 0; round < 3; ++round)
-            for (const QString& line : lines) batch << line + QLatin1Char('\n');
+            for (const QString& line : lines) batch << line; // as the core's relay hands them over: without the line end
         page->append(batch);
         co_await pause(400);
         if (copied) page->handlerCopy();

@@ -39,7 +39,10 @@ Item {
             readonly property real pulse: AppVisibility.pulse
 
             // Glows: three soft discs breathing with the pulse. They breathe in brightness, not
-            // size: a scaled picture is resampled wherever anything moves over it.
+            // size: a scaled picture is resampled wherever anything moves over it. Each change
+            // repaints the whole disc and all under it, so the brightness moves in eight steps
+            // each way (about 1 % of the glow's centre each), half as often as the pulse.
+            readonly property real glowOpacity: 0.75 + Math.round(80 * (pulse - 1.0)) / 32
             Repeater {
                 model: [
                     { x: 0.5, y: 0.45, size: 360, color: "#49BBD3", strength: 0.42 },
@@ -54,7 +57,7 @@ Item {
                     height: modelData.size
                     color: modelData.color
                     strength: modelData.strength
-                    opacity: 0.75 + 2.5 * (deco.pulse - 1.0)
+                    opacity: deco.glowOpacity
                 }
             }
 
