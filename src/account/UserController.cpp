@@ -114,12 +114,14 @@ QCoro::Task<bool> UserController::loginByUUID() { return signInAsDevice(true); }
 QCoro::Task<bool> UserController::signInAsDevice(bool mayRecover) {
     if (m_isLogin || m_deviceSignInRunning) co_return false;
     m_deviceSignInRunning = true;
-    // Start-up waits for this: the end is told on every way out.
+    // Start-up waits until the session is installed (or none came): the end is told on every
+    // way out, also after a sign-in that a recovery started inside this one.
+    ++m_deviceSessionsPending;
     const auto ended = qScopeGuard([this] {
-        m_deviceSignInRunning = false;
-        Q_EMIT deviceSignInEnded();
+        if (--m_deviceSessionsPending == 0) Q_EMIT deviceSignInEnded();
     });
     const LoginInfo info = co_await DeviceUtil::loginByUID();
+    m_deviceSignInRunning = false;
     // A session that began meanwhile (an e-mail sign-in) stands.
     if (!info.isLoginUid || m_isLogin) co_return false;
     co_await installSession(info, mayRecover);

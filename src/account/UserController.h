@@ -70,7 +70,7 @@ public:
     QString showId() const { return m_userInfo.showId.value_or(QString()); }
     bool signingOut() const { return m_signOut.busy(); }
     // True from a device sign-in's request until its session is installed or it failed.
-    bool signingInAsDevice() const { return m_deviceSignInRunning; }
+    bool signingInAsDevice() const { return m_deviceSessionsPending > 0; }
 
 Q_SIGNALS:
     void isLoginChanged();
@@ -107,7 +107,8 @@ private:
     UserInfo m_userInfo;
     QTimer m_refresh;
     ActionGate m_signOut;
-    bool m_deviceSignInRunning = false;
+    bool m_deviceSignInRunning = false; // its request is under way
+    int m_deviceSessionsPending = 0;    // sign-ins whose session is not yet installed
     // Whether the session may start over when its account is reported gone: once per session
     // begun otherwise, so a backend that keeps saying so cannot drive sign-ins in a loop.
     bool m_mayRecover = true;

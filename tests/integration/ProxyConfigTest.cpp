@@ -205,10 +205,11 @@ TEST_F(ProxyConfigTest, FilledCacheSlotIsUsedWithoutAnyRequest) {
     EXPECT_EQ(backend.requests().size(), 0u);
 }
 
-TEST_F(ProxyConfigTest, ConstructionWarmsTheCurrentSlot) {
+TEST_F(ProxyConfigTest, WarmUpFillsTheCurrentSlot) {
     await(CacheUtils::saveSelectedRegion(QStringLiteral("OTHER")));
     ProxyNodeController warming;
-    EXPECT_TRUE(TestSupport::waitUntil([] { return !CacheUtils::getCurrentConfig(false).isEmpty(); }));
+    await(warming.warmUp());
+    EXPECT_FALSE(CacheUtils::getCurrentConfig(false).isEmpty());
     EXPECT_TRUE(warming.proxyList().isEmpty());
 }
 
