@@ -26,7 +26,7 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGImageNode*>(old);
     if (m_stale) {
         m_stale = false;
-        const QSize pixels = (size() * window()->effectiveDevicePixelRatio() * pictureScale()).toSize();
+        const QSize pixels = (size() * window()->effectiveDevicePixelRatio()).toSize();
         const QImage picture = pixels.isEmpty() ? QImage() : renderPicture(pixels);
         if (picture.isNull()) {
             delete node;

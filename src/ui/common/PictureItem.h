@@ -8,7 +8,9 @@
 // An item that shows one picture, rendered at its size in device pixels and held once: the
 // picture becomes the texture of an image node and is drawn as it is. A painted item would keep
 // a second copy of its pixels under the software renderer and go through a painter again
-// whenever anything is drawn over it.
+// whenever anything is drawn over it. Nor is a picture held at a fraction and scaled up, even
+// one without fine detail (a soft glow): the software renderer would resample it for every small
+// rectangle repainted over it, 25 times a second under the home page's moving lights.
 class PictureItem : public QQuickItem {
     Q_OBJECT
 public:
@@ -19,10 +21,6 @@ protected:
     // graph takes the item's state over: on the render thread where there is one, with the
     // interface thread waiting, so reading the item's members is safe.
     virtual QImage renderPicture(QSize pixels) const = 0;
-    // The picture's resolution against the item's pixels. A picture with no detail finer than a
-    // few pixels (a soft glow) is held at a fraction and drawn scaled up, smoothly: it looks the
-    // same and holds a quarter of the memory at one half.
-    virtual qreal pictureScale() const { return 1.0; }
     // Renders the picture again for the next frame; subclasses call it when what it shows
     // changes. Changes made together (a new item's size, colour and strength) render once.
     void refresh();

@@ -27,7 +27,6 @@ Q_SIGNALS:
 
 protected:
     QImage renderPicture(QSize pixels) const override;
-    qreal pictureScale() const override { return 0.5; }
 
 private:
     QColor m_color = QColor(0x49, 0xBB, 0xD3);
