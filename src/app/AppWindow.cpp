@@ -2,6 +2,7 @@
 
 #include "AppVisibility.h"
 #include "Dialogs.h"
+#include "ImageMark.h"
 #include "Logger.h"
 #include "MineModalDialog.h"
 #include "Navigator.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 
 AppWindow::AppWindow(QObject* parent) : QObject(parent) {
@@ -100,7 +102,9 @@ QCoro::Task<> AppWindow::rootShown() { co_await m_rootDrawn.wait(std::chrono::se
 void AppWindow::chooseIcon() {
     // The installation names its icon like its desktop entry.
     const QIcon installed = QIcon::fromTheme(QGuiApplication::desktopFileName());
-    QApplication::setWindowIcon(installed.isNull() ? QIcon(QStringLiteral(":/Quillnet/assets/images/icon.png")) : installed);
+    QApplication::setWindowIcon(installed.isNull()
+        ? QIcon(QPixmap::fromImage(ImageMark::readRaster(QStringLiteral(":/Quillnet/assets/images/icon.png"))))
+        : installed);
 }
 
 void AppWindow::showApp() {

@@ -32,12 +32,7 @@ QImage load(const QString& path, QSize size) {
         svg.render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn));
         return image;
     }
-    // Named by its suffix, the picture goes straight to its decoder. Left to guess, the reader
-    // first loads every image plugin installed to ask each whether it reads the format: about
-    // 1.5 MB of libraries in memory, for artwork that is all PNG and JPEG.
-    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
-    reader.setAutoDetectImageFormat(false);
-    QImage image = reader.read();
+    QImage image = ImageMark::readRaster(path);
     if (image.isNull()) return {};
     return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -53,6 +48,15 @@ QCache<QString, QImage>& cache() {
 } // namespace
 
 ImageMark::ImageMark(QQuickItem* parent) : PictureItem(parent) {}
+
+QImage ImageMark::readRaster(const QString& path) {
+    // Named by its suffix, the picture goes straight to its decoder. Left to guess, the reader
+    // first loads every image plugin installed to ask each whether it reads the format: about
+    // 1.5 MB of libraries in memory, for artwork that is all PNG and JPEG.
+    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 
 QImage ImageMark::render(const QUrl& source, const QUrl& fallback, QSize size, const QColor& tint, bool circle) {
     if (size.isEmpty() || source.isEmpty()) return {};

@@ -31,6 +31,8 @@ public:
 
     // The picture as it will be drawn, at `size` device pixels (tests, and the cache).
     static QImage render(const QUrl& source, const QUrl& fallback, QSize size, const QColor& tint, bool circle);
+    // A PNG or JPEG file read by the decoder its suffix names; null when it is not one.
+    static QImage readRaster(const QString& path);
 
 Q_SIGNALS:
     void sourceChanged();

@@ -24,14 +24,17 @@ Item {
 
     ConnectionBtn { id: ctl }
 
-    // 1. Rings flowing out while connected.
-    WaterRipple {
+    // 1. Rings flowing out while connected. Built only then: each ring's round corners are
+    // held as a picture of its full size (1.3 MB for the four).
+    Loader {
         anchors.centerIn: parent
-        width: 290
-        height: 290
-        visible: ctl.showRipple
-        running: root.seen
-        color: Colors.priColor
+        active: ctl.showRipple
+        sourceComponent: WaterRipple {
+            width: 290
+            height: 290
+            running: root.seen
+            color: Colors.priColor
+        }
     }
 
     // The glow under the button: primary while idle, green while connected.
