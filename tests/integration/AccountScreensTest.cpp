@@ -84,6 +84,11 @@ TEST_F(AccountScreens, SignInWithoutTheAgreementOnlyAsks) {
     login.form()->setPassword(QStringLiteral("secret"));
 
     login.form()->handlerLogin();
+    ASSERT_TRUE(waitUntil([] { return ServiceRegistry::find<Dialogs>()->openKinds().contains(kPrompt); }));
+    // While the question waits, the button shows no spinner, and a second press asks nothing more.
+    EXPECT_FALSE(login.form()->busy());
+    login.form()->handlerLogin();
+    EXPECT_EQ(ServiceRegistry::find<Dialogs>()->openKinds().count(kPrompt), 1);
     answerPrompt(0);
     EXPECT_FALSE(login.page.agreed());
     login.form()->handlerLogin();
@@ -176,6 +181,8 @@ TEST_F(AccountScreens, RegistrationEndsSignedInOnlyWithTheAgreement) {
         login.form()->setCode(backend->mailCode(email));
         auto submitted = login.form()->handlerSubmit();
         if (!agreed) {
+            ASSERT_TRUE(waitUntil([] { return ServiceRegistry::find<Dialogs>()->openKinds().contains(kPrompt); }));
+            EXPECT_FALSE(login.form()->busy()); // the registration is over; the question waits without a spinner
             answerPrompt(0);
             await(std::move(submitted));
             EXPECT_EQ(backend->count(QStringLiteral("/api/v1/login")), 0);

@@ -44,20 +44,25 @@ QCoro::Task<> LoginEmailView::sendCode() {
 }
 
 QCoro::Task<> LoginEmailView::handlerLogin() {
+    if (!m_page->agreed()) co_return co_await askAgreement();
     const std::optional<ActionGate::Hold> hold = enterAction();
     if (!hold) co_return;
     co_await login(email(), password());
 }
 
+QCoro::Task<> LoginEmailView::askAgreement() {
+    const std::optional<ActionGate::Hold> hold = m_question.enter();
+    if (!hold) co_return;
+    QPointer self(this);
+    // The prompt says why; a toast with the same words over it would only say it twice.
+    const int choice = co_await showAgreeView();
+    // Ticking is all the prompt does: the user presses "登录" again.
+    if (self && choice == 1) m_page->setAgreed(true);
+}
+
 QCoro::Task<> LoginEmailView::login(QString email, QString password) {
     QPointer self(this);
-    if (!m_page->agreed()) {
-        // The prompt says why; a toast with the same words over it would only say it twice.
-        const int choice = co_await showAgreeView();
-        // Ticking is all the prompt does: the user presses "登录" again.
-        if (self && choice == 1) m_page->setAgreed(true);
-        co_return;
-    }
+    if (!m_page->agreed()) co_return co_await askAgreement();
     if (email.isEmpty()) co_return showToast(kFillIn);
     if (!EmailPattern::matches(email)) co_return showToast(QStringLiteral("邮件格式错误"));
     if (password.isEmpty()) co_return showToast(kFillIn);
@@ -79,7 +84,7 @@ QCoro::Task<> LoginEmailView::signIn(QPointer<LoginEmailView> form, QString emai
 }
 
 QCoro::Task<> LoginEmailView::handlerSubmit() {
-    const std::optional<ActionGate::Hold> hold = enterAction();
+    std::optional<ActionGate::Hold> hold = enterAction();
     if (!hold) co_return;
     if (const QString problem = registrationProblem(); !problem.isEmpty()) co_return showToast(problem);
     QPointer self(this);
@@ -101,6 +106,8 @@ QCoro::Task<> LoginEmailView::handlerSubmit() {
     // The new account (or password) signs in at once, provided the terms are accepted. With the
     // page gone nobody can accept them any more, so only terms accepted before sign in.
     if (self) {
+        // The registration is done: a question about the terms waits without the spinner.
+        if (!m_page->agreed()) hold.reset();
         co_await login(address, secret);
     } else if (agreed) {
         co_await signIn(self, address, secret);

@@ -33,9 +33,14 @@ public:
 private:
     // The sign-in with these fields: agreement, address, password, then signIn().
     QCoro::Task<> login(QString email, QString password);
+    // Asks to accept the terms (one question at a time); ticking is all it does.
+    QCoro::Task<> askAgreement();
     // The sign-in request and what its reply asks for; `form` is null or gone once the page
     // closed.
     static QCoro::Task<> signIn(QPointer<LoginEmailView> form, QString email, QString password);
 
     LoginPage* m_page;
+    // The agreement question has a gate of its own: the form's run (and its spinner) starts
+    // only once the terms are accepted.
+    ActionGate m_question;
 };
