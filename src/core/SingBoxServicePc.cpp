@@ -445,7 +445,10 @@ QString SingBoxServicePc::takenPortRefusal() {
 }
 
 QCoro::Task<> SingBoxServicePc::putBackStrandedDesktopProxy() {
-    if (Platform::isExecutableRunning(coreExecutable())) {
+    // Reading every process's executable link takes milliseconds per few hundred processes,
+    // while start-up draws the home page.
+    const QString executable = coreExecutable();
+    if (co_await Async::runOffThread([executable] { return Platform::isExecutableRunning(executable); })) {
         Log::info(QStringLiteral("a core of this installation still runs; the desktop proxy setting is left to it"));
         co_return;
     }

@@ -32,7 +32,7 @@ QImage load(const QString& path, QSize size) {
         svg.render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn));
         return image;
     }
-    QImage image = ImageMark::readRaster(path);
+    QImage image = ImageMark::readRaster(path, size);
     if (image.isNull()) return {};
     return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -49,12 +49,21 @@ QCache<QString, QImage>& cache() {
 
 ImageMark::ImageMark(QQuickItem* parent) : PictureItem(parent) {}
 
-QImage ImageMark::readRaster(const QString& path) {
+QImage ImageMark::readRaster(const QString& path, QSize wanted) {
+    const QFileInfo file(path);
     // Named by its suffix, the picture goes straight to its decoder. Left to guess, the reader
     // first loads every image plugin installed to ask each whether it reads the format: about
     // 1.5 MB of libraries in memory, for artwork that is all PNG and JPEG.
-    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    QImageReader reader(path, file.suffix().toLower().toLatin1());
     reader.setAutoDetectImageFormat(false);
+    // Large artwork comes at two sizes, as Qt's own image loading has it ("name@2x.png"): the
+    // double one only where the picture is drawn larger than the plain one. Decoding four times
+    // the pixels to scale them down again cost the home page a quarter of its first frame.
+    const QSize own = reader.size();
+    if (own.isValid() && (wanted.width() > own.width() || wanted.height() > own.height())) {
+        const QString larger = file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral("@2x.") + file.suffix();
+        if (QFile::exists(larger)) return readRaster(larger);
+    }
     return reader.read();
 }
 
