@@ -15,13 +15,15 @@ class QWindow;
 // Whether the main window can be seen at all, and the clock the decorative motion runs on.
 //
 // Everything that only serves the picture (decoration, ripples, shimmer) derives its phase from
-// `pictureClock` instead of running an animation of its own. The clock advances 20 times a
-// second and only while the window can be seen. Without a graphics card a frame costs about
-// half a millisecond before anything is painted (one small dot moving 25 times a second took
-// 1.4 % of a core), so the number of frames, not the size of what moves, is what slow
-// ornaments cost; 20 a second keeps their motion fluid. A window hidden in the tray or
-// minimised costs nothing at all. Short feedback
-// animations (a press, a spinner) keep the display's rate and bind `running` to `active`.
+// `pictureClock` instead of running an animation of its own. The clock advances every 60 ms
+// and only while the window can be seen. Without a graphics card a frame costs about half a
+// millisecond before anything is painted (one small dot moving 25 times a second took 1.4 % of
+// a core), so the number of frames, not the size of what moves, is what slow ornaments cost:
+// the idle home page took 5.5 % of a core at 25 frames a second, 4.5 % at 20 and 3.5 % at 17,
+// where a bare window with one moving disc takes as much. Motion follows real time, so slow
+// ornaments keep their speed. A window hidden in the tray or minimised costs nothing at all.
+// Short feedback animations (a press, a spinner) keep the display's rate and bind `running` to
+// `active`.
 // The home page's own motion binds to `homeSeen` instead: while a page or the account sheet
 // covers the home page, its picture cannot be seen and the clock stands still too, unless a
 // dialog (whose ornaments run on the same clock) is showing.
@@ -38,7 +40,7 @@ class AppVisibility : public QObject {
     Q_PROPERTY(double ambient READ ambient NOTIFY pictureClockChanged)
     Q_PROPERTY(double pulse READ pulse NOTIFY pulseChanged)
 public:
-    static constexpr int kPictureFrameMs = 50;
+    static constexpr int kPictureFrameMs = 60;
     static constexpr int kAmbientMs = 8'000;
     static constexpr int kPulseMs = 6'000;
     static constexpr int kPulseStepMs = 200;

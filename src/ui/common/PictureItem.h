@@ -10,7 +10,7 @@
 // a second copy of its pixels under the software renderer and go through a painter again
 // whenever anything is drawn over it. Nor is a picture held at a fraction and scaled up, even
 // one without fine detail (a soft glow): the software renderer would resample it for every small
-// rectangle repainted over it, 20 times a second under the home page's moving lights.
+// rectangle repainted over it, on every frame of the home page's moving lights.
 class PictureItem : public QQuickItem {
     Q_OBJECT
 public:
