@@ -5,12 +5,14 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 namespace AppFonts {
 
 namespace {
 const QString kTextFamily = QStringLiteral("WenQuanYi Micro Hei");
 const QString kIconFamily = QStringLiteral("Material Icons");
+const QString kSystemIconFile = QStringLiteral("fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
 
 // Registers a font of the resources; its first family, or empty when it does not load.
 QString addBundled(const char* file) {
@@ -29,7 +31,12 @@ void load() {
     // copy serves.
     QString textFamily = kTextFamily;
     if (!QFontDatabase::hasFamily(kTextFamily)) textFamily = addBundled(":/Quillnet/assets/fonts/wqy-microhei.ttc");
-    if (!QFontDatabase::hasFamily(kIconFamily)) addBundled(":/Quillnet/assets/fonts/MaterialIcons-Regular.ttf");
+    // The icon face's package also installs it as compressed web fonts, and Qt may pick one of
+    // those for the family: FreeType then unpacks it into memory at every start (3 ms). The
+    // package's TrueType file, registered last, is the one Qt opens, read from the disk.
+    const QString iconFile = QStandardPaths::locate(QStandardPaths::GenericDataLocation, kSystemIconFile);
+    const bool systemIcons = !iconFile.isEmpty() && QFontDatabase::addApplicationFont(iconFile) >= 0;
+    if (!systemIcons && !QFontDatabase::hasFamily(kIconFamily)) addBundled(":/Quillnet/assets/fonts/MaterialIcons-Regular.ttf");
     if (!textFamily.isEmpty()) {
         QFont font(textFamily);
         font.setPixelSize(14);
