@@ -59,10 +59,10 @@ QImage ImageMark::readRaster(const QString& path, QSize wanted) {
     // Large artwork comes at two sizes, as Qt's own image loading has it ("name@2x.png"): the
     // double one only where the picture is drawn larger than the plain one. Decoding four times
     // the pixels to scale them down again cost the home page a quarter of its first frame.
-    const QSize own = reader.size();
-    if (own.isValid() && (wanted.width() > own.width() || wanted.height() > own.height())) {
+    if (!wanted.isEmpty()) {
         const QString larger = file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral("@2x.") + file.suffix();
-        if (QFile::exists(larger)) return readRaster(larger);
+        const QSize own = QFile::exists(larger) ? reader.size() : QSize();
+        if (own.isValid() && (wanted.width() > own.width() || wanted.height() > own.height())) return readRaster(larger);
     }
     return reader.read();
 }
