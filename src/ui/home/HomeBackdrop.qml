@@ -61,7 +61,8 @@ Item {
                 }
             }
 
-            // Light streaks gliding across the middle of the page.
+            // Light streaks gliding across the middle of the page. They fade in twenty steps: the
+            // painter builds (and keeps) a colour table for each opacity a gradient is drawn at.
             Repeater {
                 model: [ { y: 0.36, offset: 0.0, len: 110 }, { y: 0.52, offset: 0.37, len: 80 }, { y: 0.68, offset: 0.71, len: 130 } ]
                 Rectangle {
@@ -71,7 +72,7 @@ Item {
                     height: 1.5
                     x: -width + t * (deco.w + width)
                     y: modelData.y * deco.h
-                    opacity: Math.sin(t * Math.PI) * 0.8
+                    opacity: Math.round(16 * Math.sin(t * Math.PI)) / 20
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
                         GradientStop { position: 0.0; color: "#0049BBD3" }

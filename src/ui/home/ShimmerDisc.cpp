@@ -37,18 +37,18 @@ QImage ShimmerDisc::renderPicture(QSize pixels) const {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     const QRectF face{QPointF(), QSizeF(pixels)};
-    // The gradient runs along the diagonal over the face's width, centred on the face.
+    // Positions along the diagonal over the face's width, centred on the face: 0 and 1 are the
+    // face's edges.
     const qreal half = face.width() / 2 / std::sqrt(2.0);
-    const QPointF along(half, half);
-    QLinearGradient gradient(face.center() - along, face.center() + along);
-    const auto white = [this](qreal at) {
-        const qreal alpha = m_peak * std::max(0.0, 1 - std::abs(at - m_position) / m_halfWidth);
-        return QColor::fromRgbF(1, 1, 1, float(std::clamp(alpha, 0.0, 1.0)));
-    };
-    for (qreal at : {m_position - m_halfWidth, m_position, m_position + m_halfWidth}) {
-        const qreal stop = std::clamp(at, 0.0, 1.0);
-        gradient.setColorAt(stop, white(stop));
-    }
+    const QPointF from = face.center() - QPointF(half, half);
+    const QPointF unit(2 * half, 2 * half);
+    // The gradient spans the band alone and moves with it, so its stops, and the colour table
+    // the painter builds from them, stay the same over the whole sweep. Stops that moved with
+    // the band made a new 12 KB table on every frame, and the painter keeps the last sixty.
+    QLinearGradient gradient(from + unit * (m_position - m_halfWidth), from + unit * (m_position + m_halfWidth));
+    gradient.setColorAt(0.0, QColor::fromRgbF(1, 1, 1, 0));
+    gradient.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, float(std::clamp(m_peak, 0.0, 1.0))));
+    gradient.setColorAt(1.0, QColor::fromRgbF(1, 1, 1, 0));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
