@@ -39,8 +39,8 @@ for size in "${SIZES[@]}"; do
         sleep 0.25
     done
     printf '%-10s %24s %22s %18s\n' "$size" "$longest" "$failed / $made" "$before→$(rss_mb "$CLIENT")"
-    ask click logBack >/dev/null
-    ask click connectButton >/dev/null 2>&1
+    # Quitting ends the core in order; the next length's core needs its ports back.
     kill "$CLIENT"
     wait "$CLIENT" 2>/dev/null
+    wait_for '[ -z "$(our_cores)" ]' 15 || fail "the core of the $size-byte run did not end"
 done

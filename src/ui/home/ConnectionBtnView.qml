@@ -25,14 +25,14 @@ Item {
     ConnectionBtn { id: ctl }
 
     // 1. Rings flowing out while connected. Built only then: each ring's round corners are
-    // held as a picture of its full size (1.3 MB for the four).
+    // held as a picture of its full size (about 1 MB for the four).
     Loader {
         anchors.centerIn: parent
         active: ctl.showRipple
         sourceComponent: WaterRipple {
             width: 290
             height: 290
-            running: root.seen
+            running: AppVisibility.homeSeen
             color: Colors.priColor
         }
     }
