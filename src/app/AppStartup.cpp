@@ -62,11 +62,19 @@ void quit(int code) {
 
 // The work start-up leaves to run behind the gate: the backend's address, the stored session
 // or a device sign-in, the configuration warm-up, the supervisor's set-up and the stranded-proxy
-// check. Opens the gate when it has ended; a failure ends the program, as a failure of any other
+// check. It begins once `homeDrawn` has ended: on a machine with few cores the helper processes
+// and replies it brings would otherwise share the processor with the home page's first frame.
+// Opens the gate when it has ended; a failure ends the program, as a failure of any other
 // start-up step does.
-QCoro::Task<> openGateAfter(UserController* user, QCoro::Task<GlobalService*> supervisor,
-                            std::optional<QCoro::Task<>> strandedProxy) {
+QCoro::Task<> openGateAfter(QCoro::Task<> homeDrawn, UserController* user, QCoro::Task<GlobalService*> supervisor) {
     try {
+        co_await std::move(homeDrawn);
+        GeoDetector::detect(); // not awaited: its answer is cached for the region decision
+        // A desktop proxy setting stranded by a run that died with its core is put back before a
+        // connection can start.
+        std::optional<QCoro::Task<>> strandedProxy;
+        if (auto* core = qobject_cast<SingBoxServicePc*>(ServiceRegistry::find<GlobalService>()->coreService()))
+            strandedProxy.emplace(core->putBackStrandedDesktopProxy());
         co_await ApiHostProvider::init();
         co_await user->init();
         // Without a stored session, init has started a device sign-in.
@@ -101,11 +109,10 @@ void installHooks() {
     SingBoxServicePc::setConfigSource([] { return ServiceRegistry::find<ProxyNodeController>()->generatorGlobalPerConfigV2(); });
 }
 
-QCoro::Task<> initAppService() {
+QCoro::Task<> initAppService(QCoro::Task<> homeDrawn) {
     installHooks();
     ServiceRegistry::find<StartupGate>()->close();
     co_await SpUtil::getInstance();
-    GeoDetector::detect(); // not awaited: its answer is cached for the region decision
     // Every service is entered at once, so the home page can be drawn; the work that needs the
     // network runs on behind the gate. The backend client reads the session token from the
     // registered controller.
@@ -114,16 +121,15 @@ QCoro::Task<> initAppService() {
     // Not awaited: the answer is cached for the region decision.
     QObject::connect(global, &GlobalService::networkChanged, global, [] { GeoDetector::detect(); });
     QCoro::Task<GlobalService*> supervisorReady = global->init();
-    // A desktop proxy setting stranded by a run that died with its core is put back before a
-    // connection can start.
-    std::optional<QCoro::Task<>> strandedProxy;
-    if (auto* supervisor = qobject_cast<SingBoxServicePc*>(global->coreService()))
-        strandedProxy.emplace(supervisor->putBackStrandedDesktopProxy());
     ServiceRegistry::put(new ProxyNodeController(qApp));
     ServiceRegistry::put(new AppStatsController(qApp));
     ServiceRegistry::put(new ThemeManager(qApp));
     ServiceRegistry::putLazy<AppNotificationController>([] { return new AppNotificationController(qApp); });
-    openGateAfter(userController, std::move(supervisorReady), std::move(strandedProxy)); // not awaited
+    openGateAfter(std::move(homeDrawn), userController, std::move(supervisorReady)); // not awaited
+}
+
+QCoro::Task<> initAppService() {
+    co_await initAppService([]() -> QCoro::Task<> { co_return; }());
 }
 
 QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
@@ -144,7 +150,7 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
     try {
         co_await window->setWindow();
         AutomationChannel::openIfRequested(window);
-        co_await initAppService();
+        co_await initAppService(window->rootShown());
         AppFonts::load(); // first needed by the root view
         window->showMainApp();
         ConsentDialog::scheduleConsentCheck(window->window());

@@ -14,9 +14,12 @@ namespace AppStartup {
 void installHooks();
 
 // Loads the preference store and fills the service registry in its fixed order. Returns once
-// every service is entered; the work that follows (the backend's address, the session or a
-// device sign-in, the configuration warm-up, the core supervisor's set-up, the stranded-proxy
-// check) goes on behind the start-up gate, which opens when it has ended.
+// every service is entered; the work that follows (the region lookup, the backend's address,
+// the session or a device sign-in, the configuration warm-up, the core supervisor's set-up, the
+// stranded-proxy check) begins when `homeDrawn` has ended and goes on behind the start-up gate,
+// which opens when it has ended.
+QCoro::Task<> initAppService(QCoro::Task<> homeDrawn);
+// The same with that work beginning at once, for programs that draw no home page first.
 QCoro::Task<> initAppService();
 
 // The whole start-up: window, tray, services, root view. With `selfTest` the QML tree is then

@@ -20,11 +20,15 @@ void PictureItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeo
 void PictureItem::itemChange(ItemChange change, const ItemChangeData& data) {
     QQuickItem::itemChange(change, data);
     if (change == ItemDevicePixelRatioHasChanged || (change == ItemSceneChange && data.window)) refresh();
+    // A picture left stale while hidden is rendered when it shows.
+    if (change == ItemVisibleHasChanged && data.boolValue && m_stale) update();
 }
 
 QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGImageNode*>(old);
-    if (m_stale) {
+    // A hidden picture (the connected state's button face, the flag beside the automatic
+    // choice) is not drawn: it is rendered when it shows, not at start-up.
+    if (m_stale && isVisible()) {
         m_stale = false;
         const QSize pixels = (size() * window()->effectiveDevicePixelRatio()).toSize();
         const QImage picture = pixels.isEmpty() ? QImage() : renderPicture(pixels);

@@ -1,0 +1,101 @@
+#include "PictureItem.h"
+#include "SoftGlow.h"
+#include "TestSupport.h"
+
+#include <QPainter>
+#include <QQuickWindow>
+#include <QRadialGradient>
+
+#include <gtest/gtest.h>
+
+namespace {
+// A picture of one colour that counts how often it was rendered.
+class CountingPicture : public PictureItem {
+public:
+    using PictureItem::PictureItem;
+    mutable int renders = 0;
+
+protected:
+    QImage renderPicture(QSize pixels) const override {
+        ++renders;
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::red);
+        return image;
+    }
+};
+
+class GlowProbe : public SoftGlow {
+public:
+    using SoftGlow::renderPicture;
+};
+
+// The glow as the painter draws it: a radial gradient filling the disc.
+QImage paintedGlow(QSize size, const QColor& color, qreal strength) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const auto shade = [&](qreal alpha) {
+        QColor c = color;
+        c.setAlphaF(float(std::clamp(alpha * strength, 0.0, 1.0)));
+        return c;
+    };
+    const QRectF disc{QPointF(), QSizeF(size)};
+    QRadialGradient gradient(disc.center(), std::min(disc.width(), disc.height()) / 2);
+    gradient.setColorAt(0.0, shade(0.55));
+    gradient.setColorAt(0.45, shade(0.22));
+    gradient.setColorAt(1.0, shade(0.0));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(disc);
+    return image;
+}
+} // namespace
+
+// The glow computed per pixel is the radial gradient the painter would fill, within a shade or
+// two of rounding, at even and odd sizes and at a strength that saturates the centre.
+TEST(Pictures, TheGlowFadesLikeTheRadialGradient) {
+    struct Case {
+        int side;
+        QColor color;
+        qreal strength;
+    };
+    for (const Case& c : {Case{360, QColor(0x49, 0xBB, 0xD3), 0.42}, Case{251, QColor(0x6C, 0x5C, 0xE7), 0.9},
+                          Case{9, QColor(0x4A, 0x90, 0xE2), 1.0}, Case{40, QColor(0x22, 0xC5, 0x5E), 2.5}}) {
+        GlowProbe glow;
+        glow.setColor(c.color);
+        glow.setStrength(c.strength);
+        const QImage computed = glow.renderPicture(QSize(c.side, c.side));
+        const QImage painted = paintedGlow(QSize(c.side, c.side), c.color, c.strength);
+        ASSERT_EQ(computed.size(), painted.size());
+        int worst = 0;
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x) {
+                const QRgb a = computed.pixel(x, y), b = painted.pixel(x, y);
+                worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 3) << "side " << c.side << ", strength " << c.strength;
+    }
+}
+
+// A hidden picture costs nothing at start-up; it is rendered, and drawn, once it shows.
+TEST(Pictures, AHiddenPictureIsRenderedWhenItShows) {
+    QQuickWindow window;
+    window.resize(40, 40);
+    window.setColor(Qt::white);
+    CountingPicture picture(window.contentItem());
+    picture.setSize(QSizeF(20, 20));
+    picture.setVisible(false);
+    int frames = 0;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
+    window.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return frames > 0; }));
+    TestSupport::spin(100);
+    EXPECT_EQ(picture.renders, 0);
+
+    picture.setVisible(true);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return picture.renders == 1; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return window.grabWindow().pixelColor(10, 10) == QColor(Qt::red); }));
+    EXPECT_EQ(picture.renders, 1);
+}
