@@ -84,6 +84,7 @@ QCoro::Task<> AppWindow::setWindow() {
         } else if (m_rootShown) {
             m_rootShown = false;
             Log::info(QStringLiteral("window: first home frame at %1").arg(now));
+            ServiceRegistry::find<AppVisibility>()->setHomeDrawn();
             m_rootDrawn.trigger();
         }
     });

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 
 // The bare main window. It shows at once with a plain backdrop; the root view is loaded into it
 // when the services are ready.

@@ -27,7 +27,10 @@ using TestSupport::await;
 
 namespace {
 // The home page inside the real root view.
-class HomePageView : public RootViewFixture {};
+class HomePageView : public RootViewFixture {
+protected:
+    QObject* decoration();
+};
 
 // Every QML document the engine asks for, in order.
 class DocumentLog : public QQmlAbstractUrlInterceptor {
@@ -77,21 +80,42 @@ TEST_F(HomePageStart, LoadsNothingButTheHomePage) {
     EXPECT_TRUE(log.documents.contains(QStringLiteral("qrc:/Quillnet/ui/about/AboutPageView.qml"))) << "the log sees pages once opened";
 }
 
-TEST_F(HomePageView, DecorationExistsOnlyInTheDarkTheme) {
+// The ornaments (the dark decoration, the globe) come after the home page's first frame; only
+// the dark theme has the decoration.
+TEST_F(HomePageView, OrnamentsFollowTheFirstFrameAndOnlyTheDarkThemeHasTheDecoration) {
+    auto* visibility = ServiceRegistry::find<AppVisibility>();
+    ASSERT_TRUE(TestSupport::waitUntil([visibility] { return visibility->homeDrawn(); })) << "the window's first frame counts";
     auto* decoration = item("homeDecoration");
     ASSERT_NE(decoration, nullptr);
-    EXPECT_TRUE(decoration->property("active").toBool());
-    EXPECT_NE(decoration->property("item").value<QObject*>(), nullptr);
+    const auto built = [decoration] { return decoration->property("item").value<QObject*>() != nullptr; };
+    EXPECT_TRUE(TestSupport::waitUntil(built));
+
+    // As before a window's first frame.
+    visibility->track(window.window());
+    EXPECT_FALSE(visibility->homeDrawn());
+    EXPECT_FALSE(built());
+    EXPECT_TRUE(TestSupport::waitUntil([this] { return !item("homeBackgroundPicture")->isVisible(); }));
+    visibility->setHomeDrawn();
+    EXPECT_TRUE(built());
+    EXPECT_TRUE(TestSupport::waitUntil([this] { return item("homeBackgroundPicture")->isVisible(); }));
 
     await(theme->setThemeMode(ThemeManager::Light));
     EXPECT_FALSE(decoration->property("active").toBool());
-    EXPECT_EQ(decoration->property("item").value<QObject*>(), nullptr);
+    EXPECT_FALSE(built());
     EXPECT_TRUE(item("smartRouteLabel")->isVisible());
+    EXPECT_TRUE(item("homeBackgroundPicture")->isVisible());
+}
+
+// The decoration, once the home page has been drawn.
+QObject* HomePageView::decoration() {
+    QQuickItem* loader = item("homeDecoration");
+    if (!loader || !TestSupport::waitUntil([loader] { return loader->property("item").value<QObject*>() != nullptr; })) return nullptr;
+    return loader->property("item").value<QObject*>();
 }
 
 // The decoration moves on the picture clock, which stands still while the window is out of sight.
 TEST_F(HomePageView, TheDecorationStandsStillWhileTheWindowIsHidden) {
-    QObject* decoration = item("homeDecoration")->property("item").value<QObject*>();
+    QObject* decoration = this->decoration();
     ASSERT_NE(decoration, nullptr);
     const auto ambient = [decoration] { return decoration->property("ambient").toDouble(); };
     const double shown = ambient();
@@ -111,7 +135,7 @@ TEST_F(HomePageView, TheDecorationStandsStillWhileTheWindowIsHidden) {
 // Covered by a page or the account sheet, the home picture cannot be seen: it stands still as
 // if the window were hidden, and moves again once the home page is on top.
 TEST_F(HomePageView, TheDecorationStandsStillWhileAPageOrTheSheetCoversIt) {
-    QObject* decoration = item("homeDecoration")->property("item").value<QObject*>();
+    QObject* decoration = this->decoration();
     ASSERT_NE(decoration, nullptr);
     const auto ambient = [decoration] { return decoration->property("ambient").toDouble(); };
     auto* picture = ServiceRegistry::find<AppVisibility>();

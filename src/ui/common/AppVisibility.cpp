@@ -17,6 +17,16 @@ void AppVisibility::track(QWindow* window) {
     m_window = window;
     if (window) m_connection = connect(window, &QWindow::visibilityChanged, this, &AppVisibility::update);
     update();
+    // With a window, the home page counts as drawn once the window has shown a frame of it.
+    if (m_homeDrawn == !window) return;
+    m_homeDrawn = !window;
+    Q_EMIT homeDrawnChanged();
+}
+
+void AppVisibility::setHomeDrawn() {
+    if (m_homeDrawn) return;
+    m_homeDrawn = true;
+    Q_EMIT homeDrawnChanged();
 }
 
 void AppVisibility::setCovers(bool homeCovered, bool dialogShown) {

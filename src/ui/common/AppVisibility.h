@@ -39,6 +39,11 @@ class AppVisibility : public QObject {
     // are far too small to see on a soft edge.
     Q_PROPERTY(double ambient READ ambient NOTIFY pictureClockChanged)
     Q_PROPERTY(double pulse READ pulse NOTIFY pulseChanged)
+    // True once a frame with the home page has been on screen. The home page's ornaments (the
+    // globe, the dark decoration) come after it, fading in: the first frame carries what can be
+    // read and pressed, and is drawn sooner without them (about a tenth of the start-up time
+    // without a graphics card).
+    Q_PROPERTY(bool homeDrawn READ homeDrawn NOTIFY homeDrawnChanged)
 public:
     static constexpr int kPictureFrameMs = 60;
     static constexpr int kAmbientMs = 8'000;
@@ -49,9 +54,12 @@ public:
     explicit AppVisibility(QObject* parent);
     static AppVisibility* create(QQmlEngine*, QJSEngine*) { return qmlSingleton<AppVisibility>(); }
 
-    // Follows this window from now on. Without a tracked window the picture counts as seen,
-    // so view logic runs the same in tests that have no window.
+    // Follows this window from now on. Without a tracked window the picture counts as seen and
+    // the home page as drawn, so view logic runs the same in tests that have no window.
     void track(QWindow* window);
+    bool homeDrawn() const { return m_homeDrawn; }
+    // Called by the tracked window at its first frame with the home page.
+    void setHomeDrawn();
     bool active() const { return m_active; }
     // What covers the home page: a page or the account sheet, and whether a dialog is showing.
     void setCovers(bool homeCovered, bool dialogShown);
@@ -66,6 +74,7 @@ Q_SIGNALS:
     void homeSeenChanged();
     void pictureClockChanged();
     void pulseChanged();
+    void homeDrawnChanged();
 
 private:
     void update();
@@ -77,6 +86,7 @@ private:
     bool m_active = true;
     bool m_homeCovered = false;
     bool m_dialogShown = false;
+    bool m_homeDrawn = true;
     QTimer m_pictureTick;
     QElapsedTimer m_since;
     double m_clock = 0;

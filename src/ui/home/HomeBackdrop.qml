@@ -8,8 +8,9 @@ import Quillnet
 // The home page background. Light theme: the plain page colour. Dark theme: a deep top-to-bottom
 // gradient with four quiet decoration layers (light streaks, breathing dots, lights flowing along
 // an S-curve, breathing glows). The layers show no state; they exist only in the dark theme and
-// only move while the window can be seen (they run on the picture clock). Nothing here is a path
-// item: under the software renderer one would repaint the whole window on every frame.
+// only move while the window can be seen (they run on the picture clock). They are built after
+// the home page's first frame and fade in. Nothing here is a path item: under the software
+// renderer one would repaint the whole window on every frame.
 Item {
     id: root
     readonly property bool dark: Colors.isDark
@@ -24,7 +25,7 @@ Item {
     Loader {
         objectName: "homeDecoration"
         anchors.fill: parent
-        active: root.dark
+        active: root.dark && AppVisibility.homeDrawn
         sourceComponent: decoration
     }
 
@@ -37,6 +38,8 @@ Item {
             readonly property real h: height
             readonly property real ambient: AppVisibility.ambient
             readonly property real pulse: AppVisibility.pulse
+
+            NumberAnimation on opacity { from: 0; to: 1; duration: 400 }
 
             // Glows: three soft discs breathing with the pulse. They breathe in brightness, not
             // size: a scaled picture is resampled wherever anything moves over it. Each change

@@ -22,7 +22,10 @@ Item {
         height: width
         source: "qrc:/Quillnet/assets/images/home/home_bg.png"
         color: Colors.homeBackdropColor
-        opacity: Colors.isDark ? 0.08 : 0.05
+        // An ornament: it comes after the home page's first frame, fading in.
+        opacity: AppVisibility.homeDrawn ? (Colors.isDark ? 0.08 : 0.05) : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 400 } }
     }
 
     // The title strip and the account button come first in the Tab chain, as on the screen.
