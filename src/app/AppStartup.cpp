@@ -148,10 +148,12 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
     instance->listen(instanceName);
     QObject::connect(instance, &SingleInstance::activationRequested, window, &AppWindow::showApp);
     try {
+        // Before the window exists: a font registered later makes the window flush every font
+        // cache and lay out every text again in its next frame, the home page's first.
+        AppFonts::load();
         co_await window->setWindow();
         AutomationChannel::openIfRequested(window);
         co_await initAppService(window->rootShown());
-        AppFonts::load(); // first needed by the root view
         window->showMainApp();
         ConsentDialog::scheduleConsentCheck(window->window());
         // The icon (a search through the desktop's icon theme) and the tray wait for the home

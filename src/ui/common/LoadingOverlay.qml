@@ -14,30 +14,37 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: "加载中"
 
-    Rectangle {
-        anchors.centerIn: parent
-        width: 90
-        height: 90
-        radius: 10
-        color: "#E6151A26"
+    // The tile exists only while it shows: thirteen items the start-up need not build.
+    Loader {
+        anchors.fill: parent
+        active: overlay.visible
+        sourceComponent: Item {
+            Rectangle {
+                anchors.centerIn: parent
+                width: 90
+                height: 90
+                radius: 10
+                color: "#E6151A26"
 
-        Item {
-            id: spinner
-            anchors.centerIn: parent
-            width: 45
-            height: 45
+                Item {
+                    id: spinner
+                    anchors.centerIn: parent
+                    width: 45
+                    height: 45
 
-            Repeater {
-                model: 12
-                Rectangle {
-                    required property int index
-                    width: 6
-                    height: 6
-                    radius: 3
-                    color: "white"
-                    x: spinner.width / 2 - 3 + Math.cos(index * Math.PI / 6) * 18
-                    y: spinner.height / 2 - 3 + Math.sin(index * Math.PI / 6) * 18
-                    opacity: ((index - fade.step + 12) % 12) / 12
+                    Repeater {
+                        model: 12
+                        Rectangle {
+                            required property int index
+                            width: 6
+                            height: 6
+                            radius: 3
+                            color: "white"
+                            x: spinner.width / 2 - 3 + Math.cos(index * Math.PI / 6) * 18
+                            y: spinner.height / 2 - 3 + Math.sin(index * Math.PI / 6) * 18
+                            opacity: ((index - fade.step + 12) % 12) / 12
+                        }
+                    }
                 }
             }
         }

@@ -1,6 +1,10 @@
 import QtQuick
 import Quillnet
 
+// The focus ring's component reads the area around it, which Qt 6.4 cannot declare (bound
+// components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // Everything a person can press: a mouse area that is also a stop of the Tab chain, acts on
 // Enter and Space, shows the focus ring, and tells assistive tools its role, its name and its
 // press action. `activated` is the one signal for every way of pressing (a click, a key, an
@@ -17,8 +21,8 @@ MouseArea {
     property bool checked: false
     property bool selected: false
     property string arrowGroup: ""
-    property alias ringRadius: ring.radius
-    property alias ringOutset: ring.outset
+    property real ringRadius: 8
+    property real ringOutset: 3
     signal activated()
 
     function activate() {
@@ -91,8 +95,16 @@ MouseArea {
     Accessible.selected: area.selected
     Accessible.onPressAction: area.activate()
 
-    FocusRing {
-        id: ring
-        shown: area.activeFocus
+    // Built only while it shows: most controls never have the keyboard's focus.
+    Loader {
+        anchors.fill: parent
+        active: area.activeFocus && A11y.keyboardActive
+        sourceComponent: Item {
+            FocusRing {
+                shown: true
+                radius: area.ringRadius
+                outset: area.ringOutset
+            }
+        }
     }
 }
