@@ -20,9 +20,17 @@
 #include <QPixmap>
 #include <QScreen>
 
+namespace {
+const QUrl kRootView(QStringLiteral("qrc:/Quillnet/app/MainApp.qml"));
+}
+
 AppWindow::AppWindow(QObject* parent) : QObject(parent) {
     chooseControlsStyle();
     m_engine.addImportPath(QStringLiteral("qrc:/"));
+    // The root view's documents are read and their types resolved on the engine's loader thread
+    // while start-up reads the fonts and the preferences and opens the window; only building the
+    // home page is left for when it is shown (it took a third of that time).
+    m_rootViewPreload = std::make_unique<QQmlComponent>(&m_engine, kRootView, QQmlComponent::Asynchronous);
 }
 
 void AppWindow::chooseControlsStyle() { qputenv("QT_QUICK_CONTROLS_STYLE", "Basic"); }
@@ -95,7 +103,9 @@ QCoro::Task<> AppWindow::setWindow() {
 void AppWindow::showMainApp() {
     ScreenTable::registerAll();
     m_rootShown = true;
-    QMetaObject::invokeMethod(m_window, "showMainApp");
+    m_window->findChild<QObject*>(QStringLiteral("mainLoader"))->setProperty("source", kRootView);
+    // The view now holds the compiled documents itself.
+    m_rootViewPreload.reset();
 }
 
 QCoro::Task<> AppWindow::rootShown() { co_await m_rootDrawn.wait(std::chrono::seconds(1)); }

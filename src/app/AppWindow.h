@@ -6,9 +6,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 
 #include <QCoroTask>
+
+#include <memory>
 
 // The one main window: 450 x 730, frameless, transparent, fixed size, centred on the screen
 // that holds the pointer. It is shown before the services start (with a plain backdrop in the
@@ -51,6 +54,7 @@ public:
 private:
     void followHomeCovers();
     QQmlApplicationEngine m_engine;
+    std::unique_ptr<QQmlComponent> m_rootViewPreload; // goes before the engine it belongs to
     QPointer<QQuickWindow> m_window;
     bool m_firstFrameLogged = false;
     bool m_rootShown = false;

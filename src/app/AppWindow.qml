@@ -10,10 +10,6 @@ Window {
     height: 730
     color: "transparent"
 
-    function showMainApp() {
-        mainLoader.source = "qrc:/Quillnet/app/MainApp.qml"
-    }
-
     Rectangle {
         anchors.fill: parent
         radius: 14
