@@ -6,7 +6,8 @@
 # connect click to "Started" against the stand-ins. Runs once per scene graph renderer: the
 # software one the client picks on a machine without a graphics card, and OpenGL (here drawn by
 # Mesa on the processor; BENCH_RENDERERS=software measures one). The start-up figures are the
-# median of BENCH_RUNS (5) starts of each window. Prints figures; asserts nothing.
+# median of BENCH_RUNS (5) starts of each window, and again of BENCH_PAIRS (11) back-to-back pairs
+# of starts with the median of the pairs' ratios. Prints figures; asserts nothing.
 # Usage: home_window.sh BUILD_DIR
 set -uo pipefail
 BUILD="$(cd "${1:?build dir}" && pwd)"
@@ -62,6 +63,43 @@ sample() {
     client_rss=$(rss_kb $client)
     cpu_idle=$(cpu_share $client 10)
     echo "$bare_frame $client_frame $client_home $bare_rss $client_rss $bare_cpu $cpu_idle" >>"$WORK/samples"
+}
+
+# Start-up alone, in pairs: the bare window and then the client (the other way round every
+# second pair), each ended once its first frame is logged. On a virtual machine whose speed
+# drifts from minute to minute, starts taken seconds apart compare fairly where the samples
+# above, a quarter of a minute apart, do not. Prints the medians and the median of the pairs'
+# ratios.
+paired_starts() {
+    local pair first bare_ms client_ms launch pid
+    : >"$WORK/pairs"
+    for ((pair = 1; pair <= PAIRS; pair++)); do
+        for first in bare client; do
+            if [ $((pair % 2)) = 0 ]; then [ "$first" = bare ] && first=client || first=bare; fi
+            rm -rf "$WORK/data" "$WORK/config" "$WORK/cache"
+            launch=$(date +%s%3N)
+            if [ "$first" = bare ]; then
+                "$BARE" 2>"$WORK/bare.log" &
+                pid=$!
+                wait_for "grep -q 'first frame' '$WORK/bare.log'" 30
+                bare_ms=$(first_frame_ms "$WORK/bare.log" "first frame" "$launch")
+            else
+                QUILLNET_AUTOMATION="$SOCK" "$BIN/quillnet" 2>"$WORK/client.log" >/dev/null &
+                pid=$!
+                wait_for "grep -q 'first home frame' '$WORK/client.log'" 60
+                client_ms=$(first_frame_ms "$WORK/client.log" "first home frame" "$launch")
+            fi
+            kill $pid
+            wait $pid 2>/dev/null
+            wait_for '[ -z "$(our_cores)" ]' 10
+        done
+        echo "$bare_ms $client_ms" >>"$WORK/pairs"
+    done
+    local bare client pairs_ratio
+    bare=$(awk '{ print $1 }' "$WORK/pairs" | median)
+    client=$(awk '{ print $2 }' "$WORK/pairs" | median)
+    pairs_ratio=$(awk '$1 > 0 { printf "%.3f\n", $2 / $1 }' "$WORK/pairs" | median)
+    row "start to first home-page frame, $PAIRS pairs (ms)" "$bare" "$client" "${pairs_ratio}x"
 }
 
 # Column $1 of the samples, median.
@@ -131,9 +169,11 @@ measure() {
     row "CPU, hidden (% of a core)" "-" "$cpu_hidden"
     row "CPU, minimised (% of a core)" "-" "$cpu_minimized"
     row "connect click to Started (ms)" "-" "$connect_ms"
+    paired_starts
 }
 
 RUNS=${BENCH_RUNS:-5}
+PAIRS=${BENCH_PAIRS:-11}
 for backend in ${BENCH_RENDERERS:-software rhi}; do
     QT_QUICK_BACKEND=$backend measure
 done
