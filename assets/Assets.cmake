@@ -1,6 +1,6 @@
 # Artwork, flags and fonts go into the binary's resources, so the program is self-contained.
 # Our own images are SVG sources under assets/images, rendered at build time to the name and
-# size listed in assets/images/sizes.txt ("name WxH"; a .jpg name gives a JPEG; "name@2x.png" is
+# size listed in assets/images/sizes.txt ("name WxH"; "name@2x.png" is
 # the double-size rendering of name.svg, read where the picture is drawn larger than name.png).
 # Flags come from the Debian SVG flag set; fonts from the Debian font packages.
 
@@ -14,7 +14,7 @@ foreach(line ${IMAGE_SIZES})
     set(out_rel ${CMAKE_MATCH_1})
     set(out_w ${CMAKE_MATCH_2})
     set(out_h ${CMAKE_MATCH_3})
-    string(REGEX REPLACE "(@2x)?\\.(png|jpg|ico)$" ".svg" svg_rel ${out_rel})
+    string(REGEX REPLACE "(@2x)?\\.(png|ico)$" ".svg" svg_rel ${out_rel})
     set(out ${ASSET_OUT}/images/${out_rel})
     add_custom_command(
       OUTPUT ${out}

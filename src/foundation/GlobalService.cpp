@@ -7,6 +7,7 @@
 #include "Overlay.h"
 #include "Timing.h"
 
+#include <QDBusConnection>
 #include <QMetaEnum>
 #include <QTimer>
 
@@ -32,7 +33,7 @@ QCoro::Task<> GlobalService::listenCoreConnection() {
 
 void GlobalService::listenNet() {
     connect(&m_network, &NetworkMonitor::kindsChanged, this, &GlobalService::onNetworkChanged);
-    m_network.startPlatformWatch();
+    m_network.startPlatformWatch(QDBusConnection::systemBus());
 }
 
 void GlobalService::onNetworkChanged(const QList<NetworkMonitor::Kind>& kinds) {

@@ -1,3 +1,4 @@
+#include "ImageMark.h"
 #include "PictureItem.h"
 #include "SoftGlow.h"
 #include "TestSupport.h"
@@ -98,4 +99,19 @@ TEST(Pictures, AHiddenPictureIsRenderedWhenItShows) {
     ASSERT_TRUE(TestSupport::waitUntil([&] { return picture.renders == 1; }));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return window.grabWindow().pixelColor(10, 10) == QColor(Qt::red); }));
     EXPECT_EQ(picture.renders, 1);
+}
+
+// Flags are drawn through the SVG image plugin, loaded on first use: each fills its square edge
+// to edge, whatever the artwork's own shape (the neutral flag is 4:3).
+TEST(Pictures, FlagsFillTheirSquare) {
+    for (const char* flag : {"jp", "_generic"}) {
+        const QImage image = ImageMark::render(QUrl(QStringLiteral("qrc:/Quillnet/assets/flags/%1.svg").arg(QLatin1String(flag))), {}, QSize(40, 40), {}, false);
+        ASSERT_EQ(image.size(), QSize(40, 40)) << flag;
+        for (const QPoint p : {QPoint(0, 0), QPoint(39, 0), QPoint(0, 39), QPoint(39, 39), QPoint(20, 20)})
+            EXPECT_GE(qAlpha(image.pixel(p)), 250) << flag << " at " << p.x() << "," << p.y();
+    }
+    const QImage japan = ImageMark::render(QUrl(QStringLiteral("qrc:/Quillnet/assets/flags/jp.svg")), {}, QSize(40, 40), {}, false);
+    EXPECT_GT(qRed(japan.pixel(20, 20)), 180);
+    EXPECT_LT(qGreen(japan.pixel(20, 20)), 80) << "the red disc in the middle";
+    EXPECT_GT(qGreen(japan.pixel(1, 1)), 200) << "white around it";
 }

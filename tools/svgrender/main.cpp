@@ -1,4 +1,4 @@
-// Renders one SVG file to a PNG or JPEG of a given size; used at build time for the artwork.
+// Renders one SVG file to a PNG or icon file of a given size; used at build time for the artwork.
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -36,7 +36,7 @@ QImage withPalette(const QImage& rendered) {
 
 int main(int argc, char* argv[]) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s in.svg out.(png|jpg|ico) width height\n", argv[0]);
+        std::fprintf(stderr, "usage: %s in.svg out.(png|ico) width height\n", argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -47,14 +47,13 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const QString out = QString::fromLocal8Bit(argv[2]);
-    const bool opaque = out.endsWith(QLatin1String(".jpg"));
-    QImage image(atoi(argv[3]), atoi(argv[4]), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    image.fill(opaque ? Qt::white : Qt::transparent);
+    QImage image(atoi(argv[3]), atoi(argv[4]), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter);
     painter.end();
-    const char* format = out.endsWith(QLatin1String(".jpg")) ? "JPG" : out.endsWith(QLatin1String(".ico")) ? "ICO" : "PNG";
+    const char* format = out.endsWith(QLatin1String(".ico")) ? "ICO" : "PNG";
     if (!(qstrcmp(format, "PNG") == 0 ? withPalette(image) : image).save(out, format)) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;

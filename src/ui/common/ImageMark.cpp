@@ -9,7 +9,6 @@
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 namespace {
 QString localPath(const QUrl& url) {
@@ -19,18 +18,18 @@ QString localPath(const QUrl& url) {
 
 QImage load(const QString& path, QSize size) {
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer svg(path);
-        if (!svg.isValid()) return {};
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
+        // Through the image plugin rather than Qt SVG directly: the SVG library is loaded only
+        // once a flag is first drawn, not with the program (0.4 MB, and its relocations at start).
+        QImageReader svg(path, "svg");
+        svg.setAutoDetectImageFormat(false);
+        const QSize natural = svg.size();
+        if (natural.isEmpty()) return {};
         // Fill the square like a cropped picture: flags are square, artwork keeps its ratio.
-        const QSizeF natural = svg.defaultSize();
-        const qreal scale = std::max(size.width() / natural.width(), size.height() / natural.height());
-        const QSizeF drawn = natural * scale;
-        svg.render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn));
-        return image;
+        const qreal scale = std::max(qreal(size.width()) / natural.width(), qreal(size.height()) / natural.height());
+        const QSize drawn = (QSizeF(natural) * scale).toSize().expandedTo(size);
+        svg.setScaledSize(drawn);
+        svg.setScaledClipRect(QRect(QPoint((drawn.width() - size.width()) / 2, (drawn.height() - size.height()) / 2), size));
+        return svg.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     QImage image = ImageMark::readRaster(path, size);
     if (image.isNull()) return {};
@@ -53,7 +52,7 @@ QImage ImageMark::readRaster(const QString& path, QSize wanted) {
     const QFileInfo file(path);
     // Named by its suffix, the picture goes straight to its decoder. Left to guess, the reader
     // first loads every image plugin installed to ask each whether it reads the format: about
-    // 1.5 MB of libraries in memory, for artwork that is all PNG and JPEG.
+    // 1.5 MB of libraries in memory.
     QImageReader reader(path, file.suffix().toLower().toLatin1());
     reader.setAutoDetectImageFormat(false);
     // Large artwork comes at two sizes, as Qt's own image loading has it ("name@2x.png"): the

@@ -31,7 +31,7 @@ public:
 
     // The picture as it will be drawn, at `size` device pixels (tests, and the cache).
     static QImage render(const QUrl& source, const QUrl& fallback, QSize size, const QColor& tint, bool circle);
-    // A PNG or JPEG file read by the decoder its suffix names; null when it is not one. Where
+    // A raster picture read by the decoder its suffix names; null when it is not one. Where
     // the file is smaller than `wanted` and has a "name@2x" sibling, the sibling is read.
     static QImage readRaster(const QString& path, QSize wanted = {});
 

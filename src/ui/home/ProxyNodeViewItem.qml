@@ -44,7 +44,7 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 2
                     circle: true
-                    source: "qrc:/Quillnet/assets/images/lan.jpg"
+                    source: "qrc:/Quillnet/assets/images/lan.png"
                 }
             }
 
