@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-SoftGlow::SoftGlow(QQuickItem* parent) : PictureItem(parent) {}
+// A glow has no detail to lose at half its pixels.
+SoftGlow::SoftGlow(QQuickItem* parent) : PictureItem(parent) { setDetail(0.5); }
 
 void SoftGlow::setColor(const QColor& color) {
     if (changePicture(m_color, color)) Q_EMIT colorChanged();

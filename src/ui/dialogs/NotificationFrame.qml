@@ -73,6 +73,11 @@ Item {
         scale: frame.animated ? frame.startScale : 1.0
         opacity: frame.animated ? 0.0 : 1.0
         enabled: !frame.closing
+        // While it grows or shrinks, the card is drawn once into a picture that is then scaled:
+        // the software renderer would otherwise rasterise every glyph again at each frame's
+        // scale, keep the glyphs of ten scales, and build a gradient table per frame's opacity.
+        layer.enabled: enter.running || exit.running
+        layer.smooth: true
     }
 
     ParallelAnimation {
