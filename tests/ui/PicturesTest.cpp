@@ -27,6 +27,17 @@ protected:
     }
 };
 
+// A white 40 by 40 window showing one counting picture of the given size.
+struct PictureWindow {
+    QQuickWindow window;
+    CountingPicture picture{window.contentItem()};
+    explicit PictureWindow(QSizeF size) {
+        window.resize(40, 40);
+        window.setColor(Qt::white);
+        picture.setSize(size);
+    }
+};
+
 class GlowProbe : public SoftGlow {
 public:
     using SoftGlow::renderPicture;
@@ -84,11 +95,8 @@ TEST(Pictures, TheGlowFadesLikeTheRadialGradient) {
 
 // A hidden picture costs nothing at start-up; it is rendered, and drawn, once it shows.
 TEST(Pictures, AHiddenPictureIsRenderedWhenItShows) {
-    QQuickWindow window;
-    window.resize(40, 40);
-    window.setColor(Qt::white);
-    CountingPicture picture(window.contentItem());
-    picture.setSize(QSizeF(20, 20));
+    PictureWindow scene(QSizeF(20, 20));
+    auto& [window, picture] = scene;
     picture.setVisible(false);
     int frames = 0;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
@@ -105,11 +113,8 @@ TEST(Pictures, AHiddenPictureIsRenderedWhenItShows) {
 
 // A soft picture is rendered at its share of the pixels and drawn over the item's whole size.
 TEST(Pictures, APictureOfLessDetailIsRenderedSmallerAndDrawnFull) {
-    QQuickWindow window;
-    window.resize(40, 40);
-    window.setColor(Qt::white);
-    CountingPicture picture(window.contentItem());
-    picture.setSize(QSizeF(40, 40));
+    PictureWindow scene(QSizeF(40, 40));
+    auto& [window, picture] = scene;
     picture.setDetail(0.5);
     window.show();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return picture.renders == 1; }));
