@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QPixmap>
 #include <QScreen>
 
@@ -111,11 +112,26 @@ void AppWindow::showMainApp() {
 QCoro::Task<> AppWindow::rootShown() { co_await m_rootDrawn.wait(std::chrono::seconds(1)); }
 
 void AppWindow::chooseIcon() {
-    // The installation names its icon like its desktop entry.
-    const QIcon installed = QIcon::fromTheme(QGuiApplication::desktopFileName());
-    QApplication::setWindowIcon(installed.isNull()
-        ? QIcon(QPixmap::fromImage(ImageMark::readRaster(QStringLiteral(":/Quillnet/assets/images/icon.png"))))
-        : installed);
+    // The installation puts the icon into the hicolor theme at each size, named like its desktop
+    // entry. The files are read here, each straight by the PNG decoder: Qt's theme lookup leaves
+    // the format to guess, which loads every image plugin installed, and keeps every size the
+    // theme has, up to 512 px (2.7 MB together). Large icons come from the desktop entry; the
+    // window's own serves title bars, task switchers and the tray.
+    const QString name = QGuiApplication::desktopFileName();
+    QImage builtIn;
+    QIcon icon;
+    for (const int side : kIconSides) {
+        const QString installed = name.isEmpty()
+            ? QString()
+            : QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(side).arg(name));
+        QImage image = installed.isEmpty() ? QImage() : ImageMark::readRaster(installed);
+        if (image.isNull()) {
+            if (builtIn.isNull()) builtIn = ImageMark::readRaster(QStringLiteral(":/Quillnet/assets/images/icon.png"));
+            image = builtIn.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    QApplication::setWindowIcon(icon);
 }
 
 void AppWindow::showApp() {

@@ -39,9 +39,10 @@ public:
     // Resumes once the first frame with the root view is on screen (or after a second, for a
     // window that draws no frames).
     QCoro::Task<> rootShown();
-    // The program's icon for its windows and the tray: the one the installation put in the
-    // desktop's icon theme, so they match the menu; the built-in copy where there is none.
+    // The program's icon for its windows and the tray, at these sizes: the one the installation
+    // put in the hicolor icon theme, so they match the menu; the built-in copy where there is none.
     static void chooseIcon();
+    static constexpr int kIconSides[] = {16, 24, 32, 48, 64, 128};
 
     QQuickWindow* window() const { return m_window; }
     QQmlApplicationEngine* engine() { return &m_engine; }
