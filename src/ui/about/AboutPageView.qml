@@ -30,16 +30,12 @@ Rectangle {
             height: 96
             radius: 24
             color: Colors.themeCard
-            Image {
+            ImageMark {
                 objectName: "aboutIcon"
                 anchors.centerIn: parent
                 width: 76
                 height: 76
                 source: "qrc:/Quillnet/assets/images/icon.png"
-                sourceSize.width: 152
-                sourceSize.height: 152
-                fillMode: Image.PreserveAspectFit
-                smooth: true
             }
         }
         Text {

@@ -37,13 +37,10 @@ Item {
             height: 52
             radius: 26
             color: "white"
-            Image {
+            ImageMark {
                 anchors.fill: parent
                 anchors.margins: 2
                 source: "qrc:/Quillnet/assets/images/avatar.png"
-                sourceSize.width: 128
-                sourceSize.height: 128
-                smooth: true
             }
         }
 

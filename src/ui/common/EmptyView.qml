@@ -6,14 +6,11 @@ Column {
     objectName: "emptyView"
     spacing: 10
 
-    Image {
+    ImageMark {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 160
         height: 160
         source: "qrc:/Quillnet/assets/images/network.png"
-        sourceSize.width: 320
-        sourceSize.height: 320
-        fillMode: Image.PreserveAspectFit
     }
     Text {
         anchors.horizontalCenter: parent.horizontalCenter

@@ -27,14 +27,11 @@ AccountPageFrame {
             color: Colors.bindBadgeColor
             border.width: 1
             border.color: Qt.rgba(0.23, 0.55, 0.92, 0.5)
-            Image {
+            ImageMark {
                 anchors.centerIn: parent
                 width: 70
                 height: 70
                 source: "qrc:/Quillnet/assets/images/login_icon.png"
-                sourceSize.width: 240
-                sourceSize.height: 240
-                smooth: true
             }
         }
     }

@@ -9,15 +9,12 @@ AccountPageFrame {
 
     LoginPage { id: loginPage }
 
-    Image {
+    ImageMark {
         objectName: "loginLogo"
         anchors.horizontalCenter: parent.horizontalCenter
         width: 92
         height: 92
         source: "qrc:/Quillnet/assets/images/login_icon.png"
-        sourceSize.width: 240
-        sourceSize.height: 240
-        smooth: true
     }
 
     LoginEmailViewItem {
