@@ -15,26 +15,13 @@ class CountingPicture : public PictureItem {
 public:
     using PictureItem::PictureItem;
     mutable int renders = 0;
-    mutable QSize rendered;
 
 protected:
     QImage renderPicture(QSize pixels) const override {
         ++renders;
-        rendered = pixels;
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::red);
         return image;
-    }
-};
-
-// A white 40 by 40 window showing one counting picture of the given size.
-struct PictureWindow {
-    QQuickWindow window;
-    CountingPicture picture{window.contentItem()};
-    explicit PictureWindow(QSizeF size) {
-        window.resize(40, 40);
-        window.setColor(Qt::white);
-        picture.setSize(size);
     }
 };
 
@@ -95,8 +82,11 @@ TEST(Pictures, TheGlowFadesLikeTheRadialGradient) {
 
 // A hidden picture costs nothing at start-up; it is rendered, and drawn, once it shows.
 TEST(Pictures, AHiddenPictureIsRenderedWhenItShows) {
-    PictureWindow scene(QSizeF(20, 20));
-    auto& [window, picture] = scene;
+    QQuickWindow window;
+    window.resize(40, 40);
+    window.setColor(Qt::white);
+    CountingPicture picture(window.contentItem());
+    picture.setSize(QSizeF(20, 20));
     picture.setVisible(false);
     int frames = 0;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
@@ -109,19 +99,6 @@ TEST(Pictures, AHiddenPictureIsRenderedWhenItShows) {
     ASSERT_TRUE(TestSupport::waitUntil([&] { return picture.renders == 1; }));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return window.grabWindow().pixelColor(10, 10) == QColor(Qt::red); }));
     EXPECT_EQ(picture.renders, 1);
-}
-
-// A soft picture is rendered at its share of the pixels and drawn over the item's whole size.
-TEST(Pictures, APictureOfLessDetailIsRenderedSmallerAndDrawnFull) {
-    PictureWindow scene(QSizeF(40, 40));
-    auto& [window, picture] = scene;
-    picture.setDetail(0.5);
-    window.show();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return picture.renders == 1; }));
-    EXPECT_EQ(picture.rendered, QSize(20, 20) * window.effectiveDevicePixelRatio());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return window.grabWindow().pixelColor(37, 37) == QColor(Qt::red); }));
-    // A glow renders at half unless told otherwise.
-    EXPECT_EQ(SoftGlow().detail(), 0.5);
 }
 
 // Flags are drawn through the SVG image plugin, loaded on first use: each fills its square edge

@@ -3,8 +3,6 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 
-#include <algorithm>
-
 PictureItem::PictureItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
 
 // The picture is rendered where the scene graph takes the item over, not in a polish: an update
@@ -12,10 +10,6 @@ PictureItem::PictureItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(Item
 void PictureItem::refresh() {
     m_stale = true;
     update();
-}
-
-void PictureItem::setDetail(qreal detail) {
-    if (changePicture(m_detail, std::clamp(detail, 0.1, 1.0))) Q_EMIT detailChanged();
 }
 
 void PictureItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
@@ -36,7 +30,7 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     // choice) is not drawn: it is rendered when it shows, not at start-up.
     if (m_stale && isVisible()) {
         m_stale = false;
-        const QSize pixels = (size() * window()->effectiveDevicePixelRatio() * m_detail).toSize();
+        const QSize pixels = (size() * window()->effectiveDevicePixelRatio()).toSize();
         const QImage picture = pixels.isEmpty() ? QImage() : renderPicture(pixels);
         if (picture.isNull()) {
             delete node;

@@ -8,22 +8,14 @@
 // An item that shows one picture, rendered at its size in device pixels and held once: the
 // picture becomes the texture of an image node and is drawn as it is. A painted item would keep
 // a second copy of its pixels under the software renderer and go through a painter again
-// whenever anything is drawn over it. A picture without fine detail (a soft glow) may be
-// rendered at a fraction of that and scaled up as it is drawn: at half, a quarter of the memory,
-// for about a tenth more processor time on the home page's moving lights, which the software
-// renderer resamples it under. Line art (the globe) visibly blurs at half.
+// whenever anything is drawn over it. Nor is a picture held at a fraction and scaled up, even
+// one without fine detail (a soft glow): the software renderer would resample it for every small
+// rectangle repainted over it, on every frame of the home page's moving lights (the home page's
+// glows at half their pixels: 1.1 MB less memory, an eighth more processor time while idle).
 class PictureItem : public QQuickItem {
     Q_OBJECT
-    // The share of the item's device pixels the picture is rendered at, up to 1.
-    Q_PROPERTY(qreal detail READ detail WRITE setDetail NOTIFY detailChanged)
 public:
     explicit PictureItem(QQuickItem* parent = nullptr);
-
-    qreal detail() const { return m_detail; }
-    void setDetail(qreal detail);
-
-Q_SIGNALS:
-    void detailChanged();
 
 protected:
     // The picture for `pixels` (never empty); a null image shows nothing. Called while the scene
@@ -53,5 +45,4 @@ protected:
 
 private:
     bool m_stale = true;
-    qreal m_detail = 1.0;
 };

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-// A glow has no detail to lose at half its pixels.
-SoftGlow::SoftGlow(QQuickItem* parent) : PictureItem(parent) { setDetail(0.5); }
+SoftGlow::SoftGlow(QQuickItem* parent) : PictureItem(parent) {}
 
 void SoftGlow::setColor(const QColor& color) {
     if (changePicture(m_color, color)) Q_EMIT colorChanged();
