@@ -64,24 +64,17 @@ Item {
                 }
             }
 
-            // Light streaks gliding across the middle of the page. They fade in twenty steps: the
-            // painter builds (and keeps) a colour table for each opacity a gradient is drawn at.
+            // Light streaks gliding across the middle of the page, fading in and out.
             Repeater {
                 model: [ { y: 0.36, offset: 0.0, len: 110 }, { y: 0.52, offset: 0.37, len: 80 }, { y: 0.68, offset: 0.71, len: 130 } ]
-                Rectangle {
+                LightStreak {
                     required property var modelData
                     readonly property real t: (deco.ambient + modelData.offset) % 1
                     width: modelData.len
                     height: 1.5
                     x: -width + t * (deco.w + width)
                     y: modelData.y * deco.h
-                    opacity: Math.round(16 * Math.sin(t * Math.PI)) / 20
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0.0; color: "#0049BBD3" }
-                        GradientStop { position: 0.8; color: "#CC7FE3F5" }
-                        GradientStop { position: 1.0; color: "#00FFFFFF" }
-                    }
+                    opacity: 0.8 * Math.sin(t * Math.PI)
                 }
             }
 
