@@ -35,8 +35,9 @@ void NetworkMonitor::startPlatformWatch(const QDBusConnection& bus) {
         done->deleteLater();
         const QDBusPendingReply<QVariantMap> reply = *done;
         if (reply.isError()) {
-            Log::warning(QStringLiteral("network watch: NetworkManager not reachable (%1), changes are not followed")
-                             .arg(reply.error().name()));
+            // Still subscribed: a NetworkManager started later is followed, its first announcement
+            // being the starting point.
+            Log::warning(QStringLiteral("network watch: NetworkManager not reachable (%1)").arg(reply.error().name()));
             return;
         }
         take(reply.value());
