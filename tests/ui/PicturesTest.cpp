@@ -7,6 +7,8 @@
 #include <QQuickWindow>
 #include <QRadialGradient>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,10 +27,40 @@ protected:
     }
 };
 
+// A picture whose first column is red and the rest blue: a sharp edge shows how it is scaled.
+class EdgePicture : public PictureItem {
+public:
+    using PictureItem::PictureItem;
+    using PictureItem::setCoarseness;
+    mutable QSize rendered;
+
+protected:
+    QImage renderPicture(QSize pixels) const override {
+        rendered = pixels;
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::blue);
+        for (int y = 0; y < pixels.height(); ++y) image.setPixelColor(0, y, Qt::red);
+        return image;
+    }
+};
+
 class GlowProbe : public SoftGlow {
 public:
-    using SoftGlow::renderPicture;
+    mutable QSize rendered;
+
+    QImage renderPicture(QSize pixels) const override {
+        rendered = pixels;
+        return SoftGlow::renderPicture(pixels);
+    }
 };
+
+// Sizes `window` and makes it white, with `picture` of `pictureSize` in its top left corner.
+void place(QQuickWindow& window, QSize size, QQuickItem& picture, QSizeF pictureSize) {
+    window.resize(size);
+    window.setColor(Qt::white);
+    picture.setParentItem(window.contentItem());
+    picture.setSize(pictureSize);
+}
 
 // The glow as the painter draws it: a radial gradient filling the disc.
 QImage paintedGlow(QSize size, const QColor& color, qreal strength) {
@@ -83,10 +115,8 @@ TEST(Pictures, TheGlowFadesLikeTheRadialGradient) {
 // A hidden picture costs nothing at start-up; it is rendered, and drawn, once it shows.
 TEST(Pictures, AHiddenPictureIsRenderedWhenItShows) {
     QQuickWindow window;
-    window.resize(40, 40);
-    window.setColor(Qt::white);
-    CountingPicture picture(window.contentItem());
-    picture.setSize(QSizeF(20, 20));
+    CountingPicture picture;
+    place(window, QSize(40, 40), picture, QSizeF(20, 20));
     picture.setVisible(false);
     int frames = 0;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
@@ -99,6 +129,30 @@ TEST(Pictures, AHiddenPictureIsRenderedWhenItShows) {
     ASSERT_TRUE(TestSupport::waitUntil([&] { return picture.renders == 1; }));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return window.grabWindow().pixelColor(10, 10) == QColor(Qt::red); }));
     EXPECT_EQ(picture.renders, 1);
+}
+
+// A coarse picture holds a pixel for each square of device pixels (an odd side rounds up) and is
+// drawn over the item's whole size in squares, not blended between its pixels. Glows are coarse.
+TEST(Pictures, ACoarsePictureIsHeldSmallerAndDrawnInSquares) {
+    QQuickWindow window;
+    EdgePicture picture;
+    place(window, QSize(100, 50), picture, QSizeF(41, 41));
+    picture.setCoarseness(2);
+    GlowProbe glow;
+    glow.setParentItem(window.contentItem());
+    glow.setPosition(QPointF(60, 0));
+    glow.setSize(QSizeF(30, 30));
+    window.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !picture.rendered.isEmpty() && !glow.rendered.isEmpty(); }));
+    const qreal ratio = window.effectiveDevicePixelRatio();
+    EXPECT_EQ(picture.rendered, QSize(std::ceil(41 * ratio / 2), std::ceil(41 * ratio / 2)));
+    EXPECT_EQ(glow.rendered, QSize(std::ceil(30 * ratio / 2), std::ceil(30 * ratio / 2)));
+
+    // The red column covers the first two pixels whole; the third is blue, with no mixed shade.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return window.grabWindow().pixelColor(40, 40) == QColor(Qt::blue); }));
+    const QImage frame = window.grabWindow();
+    for (int x : {0, 1}) EXPECT_EQ(frame.pixelColor((QPointF(x, 20) * ratio).toPoint()).name(), "#ff0000") << x;
+    EXPECT_EQ(frame.pixelColor((QPointF(2, 20) * ratio).toPoint()).name(), "#0000ff");
 }
 
 // Flags are drawn through the SVG image plugin, loaded on first use: each fills its square edge

@@ -3,6 +3,9 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 
+#include <algorithm>
+#include <cmath>
+
 PictureItem::PictureItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
 
 // The picture is rendered where the scene graph takes the item over, not in a polish: an update
@@ -10,6 +13,10 @@ PictureItem::PictureItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(Item
 void PictureItem::refresh() {
     m_stale = true;
     update();
+}
+
+void PictureItem::setCoarseness(int side) {
+    changePicture(m_coarseness, std::max(side, 1));
 }
 
 void PictureItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
@@ -30,7 +37,8 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     // choice) is not drawn: it is rendered when it shows, not at start-up.
     if (m_stale && isVisible()) {
         m_stale = false;
-        const QSize pixels = (size() * window()->effectiveDevicePixelRatio()).toSize();
+        const QSizeF device = size() * window()->effectiveDevicePixelRatio();
+        const QSize pixels(int(std::ceil(device.width() / m_coarseness)), int(std::ceil(device.height() / m_coarseness)));
         const QImage picture = pixels.isEmpty() ? QImage() : renderPicture(pixels);
         if (picture.isNull()) {
             delete node;
@@ -39,8 +47,8 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         if (!node) {
             node = window()->createImageNode();
             node->setOwnsTexture(true);
-            node->setFiltering(QSGTexture::Linear);
         }
+        node->setFiltering(m_coarseness > 1 ? QSGTexture::Nearest : QSGTexture::Linear);
         node->setTexture(window()->createTextureFromImage(picture));
     }
     if (node) node->setRect(boundingRect());

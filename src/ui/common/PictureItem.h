@@ -8,10 +8,11 @@
 // An item that shows one picture, rendered at its size in device pixels and held once: the
 // picture becomes the texture of an image node and is drawn as it is. A painted item would keep
 // a second copy of its pixels under the software renderer and go through a painter again
-// whenever anything is drawn over it. Nor is a picture held at a fraction and scaled up, even
-// one without fine detail (a soft glow): the software renderer would resample it for every small
-// rectangle repainted over it, on every frame of the home page's moving lights (the home page's
-// glows at half their pixels: 1.1 MB less memory, an eighth more processor time while idle).
+// whenever anything is drawn over it. A picture without fine detail (a soft glow) may be held
+// coarser, each of its pixels drawn as a square of device pixels: it is scaled up without
+// filtering, which the software renderer does about as fast as an unscaled copy. (Scaled up
+// with filtering it was resampled for every small rectangle repainted over it, on every frame of
+// the home page's moving lights: an eighth more processor time while idle.)
 class PictureItem : public QQuickItem {
     Q_OBJECT
 public:
@@ -22,6 +23,10 @@ protected:
     // graph takes the item's state over: on the render thread where there is one, with the
     // interface thread waiting, so reading the item's members is safe.
     virtual QImage renderPicture(QSize pixels) const = 0;
+    // Holds the picture with one pixel for each `side` by `side` square of device pixels, from
+    // the next render on. For pictures whose neighbouring pixels differ by about a step of colour
+    // at most: anything sharper shows its squares.
+    void setCoarseness(int side);
     // Renders the picture again for the next frame; subclasses call it when what it shows
     // changes. Changes made together (a new item's size, colour and strength) render once.
     void refresh();
@@ -45,4 +50,5 @@ protected:
 
 private:
     bool m_stale = true;
+    int m_coarseness = 1;
 };

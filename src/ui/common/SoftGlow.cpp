@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-SoftGlow::SoftGlow(QQuickItem* parent) : PictureItem(parent) {}
+// Neighbouring pixels of a glow differ by about a step of colour at most, so it is held at a
+// quarter of its pixels: squares of two by two are not seen.
+SoftGlow::SoftGlow(QQuickItem* parent) : PictureItem(parent) { setCoarseness(2); }
 
 void SoftGlow::setColor(const QColor& color) {
     if (changePicture(m_color, color)) Q_EMIT colorChanged();
