@@ -44,6 +44,21 @@ protected:
     }
 };
 
+// A clear picture with a red block from an eighth to a quarter of the way across, both ways.
+class FramedPicture : public PictureItem {
+public:
+    using PictureItem::PictureItem;
+    using PictureItem::setCoarseness;
+
+protected:
+    QImage renderPicture(QSize pixels) const override {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter(&image).fillRect(QRect(QPoint(pixels.width() / 8, pixels.height() / 8), QPoint(pixels.width() / 4 - 1, pixels.height() / 4 - 1)), Qt::red);
+        return image;
+    }
+};
+
 class GlowProbe : public SoftGlow {
 public:
     mutable QSize rendered;
@@ -153,6 +168,47 @@ TEST(Pictures, ACoarsePictureIsHeldSmallerAndDrawnInSquares) {
     const QImage frame = window.grabWindow();
     for (int x : {0, 1}) EXPECT_EQ(frame.pixelColor((QPointF(x, 20) * ratio).toPoint()).name(), "#ff0000") << x;
     EXPECT_EQ(frame.pixelColor((QPointF(2, 20) * ratio).toPoint()).name(), "#0000ff");
+}
+
+// The part of a picture that is painted: its clear margins are not held.
+TEST(Pictures, PaintedBoundsLeaveOutClearMargins) {
+    const auto picture = [](QSize size, QRect painted, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
+        QImage image(size, format);
+        image.fill(Qt::transparent);
+        if (!painted.isEmpty()) QPainter(&image).fillRect(painted, QColor(0, 0, 255, 1)); // faintest counts
+        return image;
+    };
+    struct Case {
+        const char* name;
+        QImage image;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"all clear", picture({8, 8}, {}), QRect()},
+        {"one pixel", picture({8, 8}, {5, 2, 1, 1}), QRect(5, 2, 1, 1)},
+        {"margins", picture({40, 30}, {3, 4, 20, 10}), QRect(3, 4, 20, 10)},
+        {"to the edges", picture({8, 8}, {0, 0, 8, 8}), QRect(0, 0, 8, 8)},
+        {"no alpha channel", picture({8, 8}, {}, QImage::Format_RGB32), QRect(0, 0, 8, 8)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PictureItem::paintedBounds(c.image), c.expected) << c.name;
+}
+
+// A picture held without its clear margins is drawn where it was painted, coarse or not.
+TEST(Pictures, APictureWithoutItsMarginsIsDrawnInPlace) {
+    for (const int coarseness : {1, 2}) {
+        QQuickWindow window;
+        FramedPicture picture;
+        place(window, QSize(40, 40), picture, QSizeF(40, 40));
+        picture.setCoarseness(coarseness);
+        window.show();
+        const qreal ratio = window.effectiveDevicePixelRatio();
+        const auto at = [ratio](int x, int y) { return (QPointF(x, y) * ratio).toPoint(); };
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return window.grabWindow().pixelColor(at(7, 7)) == QColor(Qt::red); })) << coarseness;
+        const QImage frame = window.grabWindow();
+        for (const QPoint red : {QPoint(5, 5), QPoint(9, 9)}) EXPECT_EQ(frame.pixelColor(at(red.x(), red.y())), QColor(Qt::red)) << coarseness;
+        for (const QPoint white : {QPoint(3, 3), QPoint(10, 10), QPoint(30, 30)})
+            EXPECT_EQ(frame.pixelColor(at(white.x(), white.y())), QColor(Qt::white)) << coarseness << " at " << white.x();
+    }
 }
 
 // Flags are drawn through the SVG image plugin, loaded on first use: each fills its square edge

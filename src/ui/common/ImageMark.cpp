@@ -39,6 +39,7 @@ QImage load(const QString& path, QSize size) {
 // Pictures are rendered where the scene graph takes items over, which is the render thread
 // under a threaded renderer; tests render on the interface thread.
 QMutex cacheLock;
+constexpr qsizetype kCachedBytes = 128 * 128 * 4;
 
 QCache<QString, QImage>& cache() {
     static QCache<QString, QImage> images(64);
@@ -104,8 +105,13 @@ QImage ImageMark::render(const QUrl& source, const QUrl& fallback, QSize size, c
         p.end();
         image = round;
     }
-    const QMutexLocker locker(&cacheLock);
-    cache().insert(key, new QImage(image));
+    // Small pictures (flags, icons) are kept for the next item that shows them. Large artwork is
+    // shown by one item at a time: kept here too, it would be held twice once its item drops its
+    // clear margins.
+    if (image.sizeInBytes() <= kCachedBytes) {
+        const QMutexLocker locker(&cacheLock);
+        cache().insert(key, new QImage(image));
+    }
     return image;
 }
 

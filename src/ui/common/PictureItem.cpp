@@ -39,11 +39,21 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         m_stale = false;
         const QSizeF device = size() * window()->effectiveDevicePixelRatio();
         const QSize pixels(int(std::ceil(device.width() / m_coarseness)), int(std::ceil(device.height() / m_coarseness)));
-        const QImage picture = pixels.isEmpty() ? QImage() : renderPicture(pixels);
-        if (picture.isNull()) {
+        QImage picture = pixels.isEmpty() ? QImage() : renderPicture(pixels);
+        QRect painted = picture.isNull() ? QRect() : paintedBounds(picture);
+        if (painted.isEmpty()) {
             delete node;
             return nullptr;
         }
+        // Wide clear margins are not held (the globe's are a third of its pixels). Narrow ones
+        // are: the copy would cost more than it saves, the freed picture a gap in the heap. So
+        // are the margins of a picture held elsewhere too, which the copy would only add to.
+        if (!picture.isDetached() || qint64(painted.width()) * painted.height() * 4 > qint64(picture.width()) * picture.height() * 3)
+            painted = picture.rect();
+        else
+            picture = picture.copy(painted);
+        m_painted = QRectF(qreal(painted.x()) / pixels.width(), qreal(painted.y()) / pixels.height(),
+                           qreal(painted.width()) / pixels.width(), qreal(painted.height()) / pixels.height());
         if (!node) {
             node = window()->createImageNode();
             node->setOwnsTexture(true);
@@ -51,6 +61,25 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node->setFiltering(m_coarseness > 1 ? QSGTexture::Nearest : QSGTexture::Linear);
         node->setTexture(window()->createTextureFromImage(picture));
     }
-    if (node) node->setRect(boundingRect());
+    if (node) node->setRect(QRectF(m_painted.x() * width(), m_painted.y() * height(), m_painted.width() * width(), m_painted.height() * height()));
     return node;
+}
+
+QRect PictureItem::paintedBounds(const QImage& picture) {
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return picture.rect();
+    const int w = picture.width();
+    int top = -1, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        int first = 0;
+        while (first < w && qAlpha(line[first]) == 0) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (qAlpha(line[last]) == 0) --last;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }

@@ -18,6 +18,10 @@ class PictureItem : public QQuickItem {
 public:
     explicit PictureItem(QQuickItem* parent = nullptr);
 
+    // The smallest rectangle holding every pixel of `picture` that is not fully clear; empty when
+    // none is. The whole picture where its format is not a 32-bit one with alpha.
+    static QRect paintedBounds(const QImage& picture);
+
 protected:
     // The picture for `pixels` (never empty); a null image shows nothing. Called while the scene
     // graph takes the item's state over: on the render thread where there is one, with the
@@ -51,4 +55,6 @@ protected:
 private:
     bool m_stale = true;
     int m_coarseness = 1;
+    // The part of the item the held picture covers, as fractions of its size.
+    QRectF m_painted{0, 0, 1, 1};
 };
