@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -24,6 +25,34 @@ GlobalService* globalService() {
     if (!ServiceRegistry::has<GlobalService>()) ServiceRegistry::put(new GlobalService(qApp));
     return ServiceRegistry::find<GlobalService>();
 }
+
+// Counts the warnings the client logs that contain a marker, passing every line on. An attempt
+// whose connection the client gave up on before the stand-in accepted it is seen only here.
+class WarningCounter {
+public:
+    explicit WarningCounter(QString marker) {
+        state().marker = std::move(marker);
+        state().count = 0;
+        state().previous = qInstallMessageHandler(&WarningCounter::handle);
+    }
+    ~WarningCounter() { qInstallMessageHandler(state().previous); }
+    int count() const { return state().count; }
+
+private:
+    struct State {
+        QString marker;
+        std::atomic<int> count{0};
+        QtMessageHandler previous = nullptr;
+    };
+    static State& state() {
+        static State s;
+        return s;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type == QtWarningMsg && message.contains(state().marker)) ++state().count;
+        if (state().previous) state().previous(type, context, message);
+    }
+};
 
 // Counts connections on the control port without answering anything useful.
 struct ControlPortWatcher {
@@ -267,12 +296,16 @@ TEST(ControlAnswers, AnEndlessAnswerFailsTheCall) {
     EXPECT_TRUE(TestSupport::waitUntil([&] { return delayDone; })) << "the delay test never ended";
     EXPECT_FALSE(globalService()->nodeDelays()->contains(QStringLiteral("HK-auto")));
 
+    WarningCounter failedAttempts(QStringLiteral("outboundTag: HK-auto failed"));
     std::optional<bool> switched;
     auto switching = [&]() -> QCoro::Task<> { switched = co_await ClashApiService::changeSelect(QStringLiteral("HK-auto")); };
     auto switchTask = switching();
     EXPECT_TRUE(TestSupport::waitUntil([&] { return switched.has_value(); })) << "the switch never ended";
     EXPECT_EQ(switched, std::optional<bool>(false));
-    EXPECT_GE(core.requests(), 5) << "five switch attempts (the delay test is cut before the stand-in may count it)";
+    EXPECT_EQ(failedAttempts.count(), 5) << "five switch attempts, each failed";
+    // On a busy machine an attempt may give up before its connection is accepted; those that
+    // got through were each cut off.
+    EXPECT_GE(core.requests(), 1);
 }
 
 // Delays no test can measure (below zero, beyond what a figure holds) are left out: such a
