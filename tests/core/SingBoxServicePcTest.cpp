@@ -144,7 +144,9 @@ TEST_F(SupervisorTest, ConnectSelectMeasureCarryTrafficAndStop) {
     EXPECT_EQ(toastCount(kLostToast), 0) << "a stop on purpose is not a lost connection";
     TestSupport::spin(100);
     EXPECT_EQ(toastCount(kLostToast), 0);
-    EXPECT_TRUE(startupLog().contains(QStringLiteral("Process exited with code 0")));
+    // The exit is logged once the process has been reaped, which a busy machine may leave until
+    // after the stop has seen the core gone.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return startupLog().contains(QStringLiteral("Process exited with code 0")); }));
 
     // The key never reaches a log.
     EXPECT_FALSE(startupLog().contains(QString::fromStdString(secret)));
