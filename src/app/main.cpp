@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QQmlExtensionPlugin>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -22,11 +23,21 @@ int main(int argc, char* argv[]) {
     // back to the system when freed; glibc's sliding threshold would move them into the heap
     // after the first one, where they stay resident.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Each thread that allocates would get an arena of its own, holding its freed blocks for the
+    // rest of the run; the few threads here (the QML loader, the network, the work threads) share
+    // two without waiting on each other.
+    mallopt(M_ARENA_MAX, 2);
 #endif
     const bool selfTest = argc > 1 && qstrcmp(argv[1], "--self-test") == 0;
     if (selfTest) qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    // Qt's raster painter hands the rows of every large fill to the shared pool and waits for
+    // them. The pool is sized by the processor count: on a machine with many cores that made a
+    // thread per core, each with its stack and arena, to share repaints of a few thousand pixels,
+    // and woke them on every frame of the home page's ornaments. One is plenty; the program's
+    // own work runs on a pool of its own (Async::workers), so it never holds up a frame.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     QApplication::setOrganizationName(QStringLiteral("Quillnet"));
     QApplication::setApplicationName(QStringLiteral("Quillnet"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLNET_VERSION));

@@ -13,7 +13,18 @@
 
 namespace Async {
 
-// Runs pure work that costs more than a frame on the shared thread pool; co_await the returned
+// The threads that work runs on, two at most, apart from Qt's shared pool: Qt's painter waits
+// on that one for the rows of its large fills, and a frame must not wait behind the
+// configuration's decryption.
+inline QThreadPool& workers() {
+    struct Workers : QThreadPool {
+        Workers() { setMaxThreadCount(2); }
+    };
+    static Workers pool;
+    return pool;
+}
+
+// Runs pure work that costs more than a frame on the work threads; co_await the returned
 // future from the interface thread to get the result (or the exception the work raised) back
 // there. `work` must not touch objects of the interface thread.
 template <class F, class R = std::invoke_result_t<F>>
@@ -21,7 +32,7 @@ QFuture<R> runOffThread(F work) {
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+    workers().start([promise, work = std::move(work)]() mutable {
         try {
             if constexpr (std::is_void_v<R>) {
                 work();

@@ -1,8 +1,10 @@
 #include "ImageMark.h"
 #include "PictureItem.h"
+#include "ShimmerDisc.h"
 #include "SoftGlow.h"
 #include "TestSupport.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QRadialGradient>
@@ -69,6 +71,43 @@ public:
     }
 };
 
+class ShimmerProbe : public ShimmerDisc {
+public:
+    using ShimmerDisc::renderPicture;
+};
+
+// The band as the painter draws it: a linear gradient along the diagonal filling the face.
+QImage paintedShimmer(QSize size, qreal position, qreal halfWidth, qreal peak) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QRectF face{QPointF(), QSizeF(size)};
+    const qreal half = face.width() / 2 / std::sqrt(2.0);
+    const QPointF from = face.center() - QPointF(half, half);
+    const QPointF unit(2 * half, 2 * half);
+    QLinearGradient gradient(from + unit * (position - halfWidth), from + unit * (position + halfWidth));
+    gradient.setColorAt(0.0, QColor::fromRgbF(1, 1, 1, 0));
+    gradient.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, float(peak)));
+    gradient.setColorAt(1.0, QColor::fromRgbF(1, 1, 1, 0));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(face);
+    return image;
+}
+
+// The largest difference of any channel between two pictures of one size.
+int worstDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                              std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
 // Sizes `window` and makes it white, with `picture` of `pictureSize` in its top left corner.
 void place(QQuickWindow& window, QSize size, QQuickItem& picture, QSizeF pictureSize) {
     window.resize(size);
@@ -116,14 +155,37 @@ TEST(Pictures, TheGlowFadesLikeTheRadialGradient) {
         const QImage computed = glow.renderPicture(QSize(c.side, c.side));
         const QImage painted = paintedGlow(QSize(c.side, c.side), c.color, c.strength);
         ASSERT_EQ(computed.size(), painted.size());
-        int worst = 0;
+        EXPECT_LE(worstDifference(computed, painted), 3) << "side " << c.side << ", strength " << c.strength;
+    }
+}
+
+// The shimmer computed per pixel is the diagonal gradient the painter would fill within the
+// round face: in the middle and at both ends of a sweep, at an odd size, for a narrow full band.
+// On the face's edge the painter's antialiasing covers a little less of each pixel.
+TEST(Pictures, TheShimmerIsTheDiagonalGradientWithinTheFace) {
+    struct Case {
+        int side;
+        qreal position, halfWidth, peak;
+    };
+    for (const Case& c : {Case{168, 0.5, 0.2, 0.38}, Case{168, -0.1, 0.2, 0.38}, Case{168, 1.15, 0.2, 0.38},
+                          Case{41, 0.3, 0.2, 0.38}, Case{128, 0.7, 0.05, 1.0}}) {
+        ShimmerProbe shimmer;
+        shimmer.setPosition(c.position);
+        shimmer.setHalfWidth(c.halfWidth);
+        shimmer.setPeak(c.peak);
+        const QImage computed = shimmer.renderPicture(QSize(c.side, c.side));
+        const QImage painted = paintedShimmer(QSize(c.side, c.side), c.position, c.halfWidth, c.peak);
+        ASSERT_EQ(computed.size(), painted.size());
+        int inner = 0, edge = 0;
+        const qreal r = c.side / 2.0;
         for (int y = 0; y < c.side; ++y)
             for (int x = 0; x < c.side; ++x) {
-                const QRgb a = computed.pixel(x, y), b = painted.pixel(x, y);
-                worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
-                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                const int d = std::abs(qAlpha(computed.pixel(x, y)) - qAlpha(painted.pixel(x, y)));
+                const bool onEdge = std::abs(std::hypot(x + 0.5 - r, y + 0.5 - r) - r) < 1;
+                (onEdge ? edge : inner) = std::max(onEdge ? edge : inner, d);
             }
-        EXPECT_LE(worst, 3) << "side " << c.side << ", strength " << c.strength;
+        EXPECT_LE(inner, 3) << "side " << c.side << ", position " << c.position;
+        EXPECT_LE(edge, 16) << "side " << c.side << ", position " << c.position;
     }
 }
 

@@ -58,12 +58,13 @@ public:
     // Live objects by class name (a QML type's name stands for its file). Scene-graph textures
     // are left out: they come and go with what an animation shows at the moment (the home
     // button's shimmer has one only while its band crosses the button) and live and die with
-    // their items, which are counted on their own.
+    // their items, which are counted on their own. So are the threads of the thread pools: they
+    // start with work, end after a while idle, and are bounded by their pool's size.
     QMap<QString, int> byClass() const {
         std::lock_guard lock(mutex());
         QMap<QString, int> counts;
         for (QObject* object : live())
-            if (!object->inherits("QSGTexture")) ++counts[typeName(object)];
+            if (!object->inherits("QSGTexture") && !object->inherits("QThreadPoolThread")) ++counts[typeName(object)];
         return counts;
     }
 

@@ -56,9 +56,34 @@ Item {
         border.width: root.idle ? 0 : 2
         border.color: root.moving ? Qt.rgba(Colors.borderColor.r, Colors.borderColor.g, Colors.borderColor.b, 0.8)
                                   : Qt.rgba(Colors.successColor.r, Colors.successColor.g, Colors.successColor.b, 0.55)
+        readonly property color topColor: root.idle ? Qt.lighter(Colors.priColor, 1.18) : (root.connected ? "#FFFFFF" : Colors.surfaceColor)
+        readonly property color bottomColor: root.idle ? Qt.darker(Colors.priColor, 1.45) : (root.connected ? Colors.connectedButtonEndColor : Qt.darker(Colors.surfaceColor, Colors.isDark ? 1.25 : 1.04))
         gradient: Gradient {
-            GradientStop { position: 0.0; color: root.idle ? Qt.lighter(Colors.priColor, 1.18) : (root.connected ? "#FFFFFF" : Colors.surfaceColor) }
-            GradientStop { position: 1.0; color: root.idle ? Qt.darker(Colors.priColor, 1.45) : (root.connected ? Colors.connectedButtonEndColor : Qt.darker(Colors.surfaceColor, Colors.isDark ? 1.25 : 1.04)) }
+            GradientStop { position: 0.0; color: disc.topColor }
+            GradientStop { position: 1.0; color: disc.bottomColor }
+        }
+
+        // The square inside the round face, in the same gradient. A round rectangle hides
+        // nothing under it from the software renderer; this square does, so the glows and the
+        // backdrop under the face are not drawn again whenever the shimmer or a glow changes.
+        Rectangle {
+            id: faceSquare
+            readonly property real start: (disc.height - height) / 2 / disc.height
+            readonly property real end: 1 - start
+            function shade(t: real): color {
+                return Qt.rgba(disc.topColor.r + (disc.bottomColor.r - disc.topColor.r) * t,
+                               disc.topColor.g + (disc.bottomColor.g - disc.topColor.g) * t,
+                               disc.topColor.b + (disc.bottomColor.b - disc.topColor.b) * t, 1)
+            }
+            anchors.centerIn: parent
+            width: Math.floor((disc.width - 2 * disc.border.width - 2) / Math.SQRT2)
+            height: width
+            // Over a face that is not opaque it would show twice.
+            visible: disc.topColor.a === 1 && disc.bottomColor.a === 1
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: faceSquare.shade(faceSquare.start) }
+                GradientStop { position: 1.0; color: faceSquare.shade(faceSquare.end) }
+            }
         }
 
         // Disconnected: the power mark.

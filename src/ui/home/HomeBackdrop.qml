@@ -44,8 +44,11 @@ Item {
             // Glows: three soft discs breathing with the pulse. They breathe in brightness, not
             // size: a scaled picture is resampled wherever anything moves over it. Each change
             // repaints the whole disc and all under it, so the brightness moves in eight steps
-            // each way (about 1 % of the glow's centre each), half as often as the pulse.
-            readonly property real glowOpacity: 0.75 + Math.round(80 * (pulse - 1.0)) / 32
+            // each way (about 1 % of the glow's centre each), half as often as the pulse. The
+            // brightness is the glow's own strength, rendered anew at each step: a coarse picture
+            // drawn at partial opacity goes through the painter's general, unvectorised scaling,
+            // which took a third of every idle frame's work for the small repaints over a glow.
+            readonly property real glowLevel: 0.75 + Math.round(80 * (pulse - 1.0)) / 32
             Repeater {
                 model: [
                     { x: 0.5, y: 0.45, size: 360, color: "#49BBD3", strength: 0.42 },
@@ -59,8 +62,7 @@ Item {
                     width: modelData.size
                     height: modelData.size
                     color: modelData.color
-                    strength: modelData.strength
-                    opacity: deco.glowOpacity
+                    strength: modelData.strength * deco.glowLevel
                 }
             }
 

@@ -1,8 +1,5 @@
 #include "ShimmerDisc.h"
 
-#include <QLinearGradient>
-#include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -34,25 +31,37 @@ void ShimmerDisc::setPeak(qreal peak) { change(m_peak, peak); }
 
 QImage ShimmerDisc::renderPicture(QSize pixels) const {
     if (!bandOnFace()) return {};
+    // The band is computed per pixel, and only where it lies: the painter's antialiased gradient
+    // fill of the whole face, on every frame of a sweep, was a quarter of the idle home page's
+    // processor time. What it drew was a linear gradient along the face's diagonal, clear at
+    // both ends of the band and `peak` white in its middle, within the face's round edge.
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    const QRectF face{QPointF(), QSizeF(pixels)};
-    // Positions along the diagonal over the face's width, centred on the face: 0 and 1 are the
-    // face's edges.
-    const qreal half = face.width() / 2 / std::sqrt(2.0);
-    const QPointF from = face.center() - QPointF(half, half);
-    const QPointF unit(2 * half, 2 * half);
-    // The gradient spans the band alone and moves with it, so its stops, and the colour table
-    // the painter builds from them, stay the same over the whole sweep. Stops that moved with
-    // the band made a new 12 KB table on every frame, and the painter keeps the last sixty.
-    QLinearGradient gradient(from + unit * (m_position - m_halfWidth), from + unit * (m_position + m_halfWidth));
-    gradient.setColorAt(0.0, QColor::fromRgbF(1, 1, 1, 0));
-    gradient.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, float(std::clamp(m_peak, 0.0, 1.0))));
-    gradient.setColorAt(1.0, QColor::fromRgbF(1, 1, 1, 0));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    painter.drawEllipse(face);
+    const int w = pixels.width(), h = pixels.height();
+    const double rx = w / 2.0, ry = h / 2.0, rMin = std::min(rx, ry);
+    // Along the diagonal, the face's edges are 0 and 1: a pixel's place there is (x + y) over
+    // the diagonal's length in those terms, measured from the band's start.
+    const double half = w / 2.0 / std::sqrt(2.0);
+    const double span = 8 * half * m_halfWidth; // x + y across the whole band
+    const double start = (rx - half) + (ry - half) + 4 * half * (m_position - m_halfWidth);
+    const double peak = std::clamp(m_peak, 0.0, 1.0);
+    for (int y = 0; y < h; ++y) {
+        const double py = y + 0.5, dy = (py - ry) / ry;
+        if (std::abs(dy) >= 1 + 1 / rMin) continue;
+        // The row's pixels inside the face (with a pixel of antialiasing) and inside the band.
+        const double reach = rx * std::sqrt(std::max(0.0, 1 - std::min(1.0, std::abs(dy)) * std::min(1.0, std::abs(dy)))) + 1;
+        const int from = std::max({0, int(std::floor(rx - reach)), int(std::floor(start - py - 0.5))});
+        const int to = std::min({w - 1, int(std::ceil(rx + reach)), int(std::ceil(start + span - py - 0.5))});
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = from; x <= to; ++x) {
+            const double s = (x + 0.5 + py - start) / span;
+            if (s <= 0 || s >= 1) continue;
+            const double dx = (x + 0.5 - rx) / rx;
+            // Pixels to the edge, less half a pixel: the share of the pixel inside, closely enough.
+            const double coverage = std::clamp((1 - std::sqrt(dx * dx + dy * dy)) * rMin + 0.5, 0.0, 1.0);
+            const int a = int(std::lround(255 * peak * (1 - std::abs(2 * s - 1)) * coverage));
+            line[x] = qRgba(a, a, a, a);
+        }
+    }
     return image;
 }
