@@ -3,6 +3,7 @@
 #include "ServiceRegistry.h"
 #include "ThemeManager.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 
 namespace {
@@ -23,7 +24,13 @@ QColor withAlpha(QColor color, float alpha) {
 ColorUtils::ColorUtils(QObject* parent) : QObject(parent) {
     if (ThemeManager* manager = _themeManager())
         connect(manager, &ThemeManager::themeChanged, this, &ColorUtils::changed);
-    connect(qGuiApp, &QGuiApplication::paletteChanged, this, &ColorUtils::changed);
+    qGuiApp->installEventFilter(this);
+}
+
+// The system's palette decides the colours in system mode, and where no theme manager is.
+bool ColorUtils::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange) Q_EMIT changed();
+    return QObject::eventFilter(watched, event);
 }
 
 bool ColorUtils::isDark() {

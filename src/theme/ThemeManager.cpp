@@ -4,6 +4,7 @@
 #include "ServiceRegistry.h"
 #include "SpUtil.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -15,9 +16,12 @@ int sanitized(qint64 mode) { return mode < ThemeManager::System || mode > ThemeM
 ThemeManager::ThemeManager(QObject* parent) : QObject(parent) {
     // The system preference can change while the program runs; in system mode it shows on the
     // next read, so views are told to re-read.
-    connect(qGuiApp, &QGuiApplication::paletteChanged, this, [this] {
-        if (m_mode == System) Q_EMIT themeChanged();
-    });
+    qGuiApp->installEventFilter(this);
+}
+
+bool ThemeManager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange && m_mode == System) Q_EMIT themeChanged();
+    return QObject::eventFilter(watched, event);
 }
 
 bool ThemeManager::systemPrefersDark() {

@@ -38,6 +38,9 @@ public:
 Q_SIGNALS:
     void themeChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QCoro::Task<> _loadThemeMode();
     void apply(int mode);

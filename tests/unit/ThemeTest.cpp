@@ -69,6 +69,25 @@ TEST(Theme, SystemModeFollowsTheSystemAndChangesPersistLive) {
     EXPECT_EQ(ColorUtils::themeDivider(), QColor::fromRgba(0xFFE5E5E5));
 }
 
+// A change of the system's appearance while the program runs reaches the views in system mode
+// only; a chosen mode stays as it is.
+TEST(Theme, ASystemAppearanceChangeIsAnnouncedInSystemModeOnly) {
+    preferSystemAppearance(false);
+    auto* manager = registerThemeManager();
+    await(manager->setThemeMode(ThemeManager::System));
+    QSignalSpy changed(manager, &ThemeManager::themeChanged);
+    preferSystemAppearance(true);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(manager->isDarkMode());
+
+    await(manager->setThemeMode(ThemeManager::Light));
+    changed.clear();
+    preferSystemAppearance(false);
+    preferSystemAppearance(true);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(manager->isDarkMode());
+}
+
 TEST(Theme, PaletteWithoutThemeManagerFollowsTheSystem) {
     preferSystemAppearance(false);
     EXPECT_EQ(ColorUtils::fontColor(), QColor::fromRgba(0xFF303D49));
