@@ -76,10 +76,20 @@ public:
     using ShimmerDisc::renderPicture;
 };
 
-// The band as the painter draws it: a linear gradient along the diagonal filling the face.
-QImage paintedShimmer(QSize size, qreal position, qreal halfWidth, qreal peak) {
+// `gradient` filling the disc of `size` (its ellipse, where not square), as the painter draws it.
+QImage paintedDisc(QSize size, const QGradient& gradient) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(QRectF(QPointF(), QSizeF(size)));
+    return image;
+}
+
+// The band as the painter draws it: a linear gradient along the diagonal filling the face.
+QImage paintedShimmer(QSize size, qreal position, qreal halfWidth, qreal peak) {
     const QRectF face{QPointF(), QSizeF(size)};
     const qreal half = face.width() / 2 / std::sqrt(2.0);
     const QPointF from = face.center() - QPointF(half, half);
@@ -88,12 +98,7 @@ QImage paintedShimmer(QSize size, qreal position, qreal halfWidth, qreal peak) {
     gradient.setColorAt(0.0, QColor::fromRgbF(1, 1, 1, 0));
     gradient.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, float(peak)));
     gradient.setColorAt(1.0, QColor::fromRgbF(1, 1, 1, 0));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    painter.drawEllipse(face);
-    return image;
+    return paintedDisc(size, gradient);
 }
 
 // The largest difference of any channel between two pictures of one size.
@@ -118,24 +123,16 @@ void place(QQuickWindow& window, QSize size, QQuickItem& picture, QSizeF picture
 
 // The glow as the painter draws it: a radial gradient filling the disc.
 QImage paintedGlow(QSize size, const QColor& color, qreal strength) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
     const auto shade = [&](qreal alpha) {
         QColor c = color;
         c.setAlphaF(float(std::clamp(alpha * strength, 0.0, 1.0)));
         return c;
     };
-    const QRectF disc{QPointF(), QSizeF(size)};
-    QRadialGradient gradient(disc.center(), std::min(disc.width(), disc.height()) / 2);
+    QRadialGradient gradient(QPointF(size.width(), size.height()) / 2, std::min(size.width(), size.height()) / 2.0);
     gradient.setColorAt(0.0, shade(0.55));
     gradient.setColorAt(0.45, shade(0.22));
     gradient.setColorAt(1.0, shade(0.0));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    painter.drawEllipse(disc);
-    return image;
+    return paintedDisc(size, gradient);
 }
 } // namespace
 
