@@ -23,10 +23,6 @@ int main(int argc, char* argv[]) {
     // back to the system when freed; glibc's sliding threshold would move them into the heap
     // after the first one, where they stay resident.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    // Each thread that allocates would get an arena of its own, holding its freed blocks for the
-    // rest of the run; the few threads here (the QML loader, the network, the work threads) share
-    // two without waiting on each other.
-    mallopt(M_ARENA_MAX, 2);
 #endif
     const bool selfTest = argc > 1 && qstrcmp(argv[1], "--self-test") == 0;
     if (selfTest) qputenv("QT_QPA_PLATFORM", "offscreen");
