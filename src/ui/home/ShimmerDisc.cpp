@@ -49,7 +49,8 @@ QImage ShimmerDisc::renderPicture(QSize pixels) const {
         const double py = y + 0.5, dy = (py - ry) / ry;
         if (std::abs(dy) >= 1 + 1 / rMin) continue;
         // The row's pixels inside the face (with a pixel of antialiasing) and inside the band.
-        const double reach = rx * std::sqrt(std::max(0.0, 1 - std::min(1.0, std::abs(dy)) * std::min(1.0, std::abs(dy)))) + 1;
+        const double across = std::min(1.0, std::abs(dy));
+        const double reach = rx * std::sqrt(1 - across * across) + 1;
         const int from = std::max({0, int(std::floor(rx - reach)), int(std::floor(start - py - 0.5))});
         const int to = std::min({w - 1, int(std::ceil(rx + reach)), int(std::ceil(start + span - py - 0.5))});
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -57,7 +58,7 @@ QImage ShimmerDisc::renderPicture(QSize pixels) const {
             const double s = (x + 0.5 + py - start) / span;
             if (s <= 0 || s >= 1) continue;
             const double dx = (x + 0.5 - rx) / rx;
-            // Pixels to the edge, less half a pixel: the share of the pixel inside, closely enough.
+            // Its distance inside the edge plus half a pixel: the share of it inside, closely enough.
             const double coverage = std::clamp((1 - std::sqrt(dx * dx + dy * dy)) * rMin + 0.5, 0.0, 1.0);
             const int a = int(std::lround(255 * peak * (1 - std::abs(2 * s - 1)) * coverage));
             line[x] = qRgba(a, a, a, a);
