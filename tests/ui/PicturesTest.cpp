@@ -1,5 +1,6 @@
 #include "ImageMark.h"
 #include "PictureItem.h"
+#include "RoundGlow.h"
 #include "ShimmerDisc.h"
 #include "SoftGlow.h"
 #include "TestSupport.h"
@@ -227,6 +228,42 @@ TEST(Pictures, ACoarsePictureIsHeldSmallerAndDrawnInSquares) {
     const QImage frame = window.grabWindow();
     for (int x : {0, 1}) EXPECT_EQ(frame.pixelColor((QPointF(x, 20) * ratio).toPoint()).name(), "#ff0000") << x;
     EXPECT_EQ(frame.pixelColor((QPointF(2, 20) * ratio).toPoint()).name(), "#0000ff");
+}
+
+// The glow round a rounded rectangle is drawn outside the item, as far as its reach, and leaves
+// the rectangle itself clear (a see-through rectangle shows what lies under it); a larger reach
+// is drawn at once.
+TEST(Pictures, TheRoundGlowSurroundsItsRectangleAsFarAsItReaches) {
+    QQuickWindow window;
+    RoundGlow glow;
+    place(window, QSize(100, 60), glow, QSizeF(60, 20));
+    glow.setPosition(QPointF(20, 20));
+    glow.setRadius(10);
+    glow.setGlowRadius(10);
+    glow.setColor(Qt::red);
+    window.show();
+    const qreal ratio = window.effectiveDevicePixelRatio();
+    const auto green = [&](const QImage& frame, int x, int y) { return qGreen(frame.pixel((QPointF(x, y) * ratio).toPoint())); };
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return green(window.grabWindow(), 50, 18) < 200; }));
+    QImage frame = window.grabWindow();
+    struct Spot {
+        const char* name;
+        int x, y;
+        bool tinted;
+    };
+    const Spot spots[] = {
+        {"above the long edge", 50, 18, true}, {"below it", 50, 41, true}, {"left of the round end", 18, 30, true},
+        {"off the corner, within reach", 22, 22, true}, {"beyond the reach above", 50, 8, false},
+        {"beyond the reach off the corner", 14, 14, false}, {"the rectangle's middle", 50, 30, false},
+    };
+    for (const Spot& s : spots) {
+        if (s.tinted) EXPECT_LT(green(frame, s.x, s.y), 235) << s.name;
+        else EXPECT_EQ(green(frame, s.x, s.y), 255) << s.name;
+    }
+    EXPECT_EQ(green(frame, 50, 18), green(frame, 50, 41)) << "the glow is the same on both sides";
+
+    glow.setGlowRadius(20);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return green(window.grabWindow(), 50, 8) < 255; })) << "the wider glow reaches further";
 }
 
 // The part of a picture that is painted: its clear margins are not held.

@@ -37,7 +37,7 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     // choice) is not drawn: it is rendered when it shows, not at start-up.
     if (m_stale && isVisible()) {
         m_stale = false;
-        const QSizeF device = size() * window()->effectiveDevicePixelRatio();
+        const QSizeF device = pictureRect().size() * window()->effectiveDevicePixelRatio();
         const QSize pixels(int(std::ceil(device.width() / m_coarseness)), int(std::ceil(device.height() / m_coarseness)));
         QImage picture = pixels.isEmpty() ? QImage() : renderPicture(pixels);
         QRect painted = picture.isNull() ? QRect() : paintedBounds(picture);
@@ -61,7 +61,11 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node->setFiltering(m_coarseness > 1 ? QSGTexture::Nearest : QSGTexture::Linear);
         node->setTexture(window()->createTextureFromImage(picture));
     }
-    if (node) node->setRect(QRectF(m_painted.x() * width(), m_painted.y() * height(), m_painted.width() * width(), m_painted.height() * height()));
+    if (node) {
+        const QRectF area = pictureRect();
+        node->setRect(QRectF(area.x() + m_painted.x() * area.width(), area.y() + m_painted.y() * area.height(),
+                             m_painted.width() * area.width(), m_painted.height() * area.height()));
+    }
     return node;
 }
 

@@ -27,6 +27,9 @@ protected:
     // graph takes the item's state over: on the render thread where there is one, with the
     // interface thread waiting, so reading the item's members is safe.
     virtual QImage renderPicture(QSize pixels) const = 0;
+    // The part of the item's own coordinates the picture covers: the item, unless the picture
+    // reaches beyond it (a glow round it). It is rendered at this rectangle's size.
+    virtual QRectF pictureRect() const { return QRectF(0, 0, width(), height()); }
     // Holds the picture with one pixel for each `side` by `side` square of device pixels, from
     // the next render on. For pictures whose neighbouring pixels differ by about a step of colour
     // at most: anything sharper shows its squares.
@@ -55,6 +58,6 @@ protected:
 private:
     bool m_stale = true;
     int m_coarseness = 1;
-    // The part of the item the held picture covers, as fractions of its size.
+    // The part of the picture's rectangle the held picture covers, as fractions of its size.
     QRectF m_painted{0, 0, 1, 1};
 };

@@ -63,6 +63,7 @@ NotificationFrame {
                     spacing: 12
 
                     Text {
+                        id: intro
                         objectName: "consentIntro"
                         width: parent.width
                         wrapMode: Text.Wrap
@@ -78,8 +79,11 @@ NotificationFrame {
                         Accessible.role: Accessible.StaticText
                         Accessible.name: "亲爱的用户，感谢您信任并使用Quillnet! 我们根据相关法律制定了《服务协议》和《隐私政策》"
                                          + "，请您在点击同意之前仔细阅读并充分理解相关条款，重点内容将在下方说明，方便您了解自己的权益。"
+                        // Through the id, so the binding is compiled: read by the interpreter,
+                        // the cursor's name made the engine index every enumeration of the Qt
+                        // namespace (0.17 MB, kept for the program's life).
                         HoverHandler {
-                            cursorShape: parent.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+                            cursorShape: intro.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
                         }
                     }
                     Row {
