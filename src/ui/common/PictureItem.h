@@ -34,6 +34,7 @@ protected:
     // the next render on. For pictures whose neighbouring pixels differ by about a step of colour
     // at most: anything sharper shows its squares.
     void setCoarseness(int side);
+    int coarseness() const { return m_coarseness; }
     // Renders the picture again for the next frame; subclasses call it when what it shows
     // changes. Changes made together (a new item's size, colour and strength) render once.
     void refresh();

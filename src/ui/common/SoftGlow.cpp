@@ -15,6 +15,12 @@ void SoftGlow::setStrength(qreal strength) {
     if (changePicture(m_strength, strength)) Q_EMIT strengthChanged();
 }
 
+void SoftGlow::setGlowCoarseness(int side) {
+    if (side == coarseness()) return;
+    setCoarseness(side);
+    Q_EMIT coarsenessChanged();
+}
+
 QImage SoftGlow::renderPicture(QSize pixels) const {
     // The fade is computed per pixel rather than painted with a radial gradient: the painter's
     // general gradient fill took a few milliseconds of the home page's first frame for its three

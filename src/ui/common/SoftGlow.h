@@ -13,6 +13,10 @@ class SoftGlow : public PictureItem {
     QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(qreal strength READ strength WRITE setStrength NOTIFY strengthChanged)
+    // Device pixels each side of a square drawn from one pixel of the picture (2 unless set).
+    // A glow faint for its size changes by so little per pixel that a coarser picture shows no
+    // squares; it is smaller, and quicker to render whenever the strength moves.
+    Q_PROPERTY(int coarseness READ coarseness WRITE setGlowCoarseness NOTIFY coarsenessChanged)
 public:
     explicit SoftGlow(QQuickItem* parent = nullptr);
 
@@ -20,10 +24,12 @@ public:
     void setColor(const QColor& color);
     qreal strength() const { return m_strength; }
     void setStrength(qreal strength);
+    void setGlowCoarseness(int side);
 
 Q_SIGNALS:
     void colorChanged();
     void strengthChanged();
+    void coarsenessChanged();
 
 protected:
     QImage renderPicture(QSize pixels) const override;

@@ -63,6 +63,9 @@ Item {
                     height: modelData.size
                     color: modelData.color
                     strength: modelData.strength * deco.glowLevel
+                    // Faint and wide: about two steps of opacity (one of colour) from one
+                    // square of four pixels to the next.
+                    coarseness: 4
                 }
             }
 
