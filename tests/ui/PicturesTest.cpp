@@ -1,3 +1,4 @@
+#include "FaceDisc.h"
 #include "ImageMark.h"
 #include "PictureItem.h"
 #include "RoundGlow.h"
@@ -70,6 +71,11 @@ public:
         rendered = pixels;
         return SoftGlow::renderPicture(pixels);
     }
+};
+
+class FaceProbe : public FaceDisc {
+public:
+    using FaceDisc::renderPicture;
 };
 
 class ShimmerProbe : public ShimmerDisc {
@@ -185,6 +191,51 @@ TEST(Pictures, TheShimmerIsTheDiagonalGradientWithinTheFace) {
         EXPECT_LE(inner, 3) << "side " << c.side << ", position " << c.position;
         EXPECT_LE(edge, 16) << "side " << c.side << ", position " << c.position;
     }
+}
+
+// The button's face is the top-to-bottom gradient the painter fills an antialiased disc with
+// (within a shade inside, a little thinner on the edge), at an odd size and with a see-through
+// colour; a border is a ring of its own colour just inside the edge, the face within it.
+TEST(Pictures, TheFaceIsTheVerticalGradientInAnAntialiasedDisc) {
+    struct Case {
+        int side;
+        QColor top, bottom;
+    };
+    for (const Case& c : {Case{168, QColor("#5FE0F7"), QColor("#2F8A9C")}, Case{41, QColor("#FFFFFF"), QColor("#D8E4F0")},
+                          Case{128, QColor(255, 255, 255, 200), QColor(40, 60, 90, 120)}}) {
+        FaceProbe face;
+        face.setTopColor(c.top);
+        face.setBottomColor(c.bottom);
+        QLinearGradient gradient(0, 0, 0, c.side);
+        gradient.setColorAt(0, c.top);
+        gradient.setColorAt(1, c.bottom);
+        const QImage computed = face.renderPicture(QSize(c.side, c.side));
+        const QImage painted = paintedDisc(QSize(c.side, c.side), gradient);
+        ASSERT_EQ(computed.size(), painted.size());
+        int inner = 0, edge = 0;
+        const qreal r = c.side / 2.0;
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x) {
+                const QRgb p = computed.pixel(x, y), q = painted.pixel(x, y);
+                const int d = std::max({std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                                        std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+                const bool onEdge = std::abs(std::hypot(x + 0.5 - r, y + 0.5 - r) - r) < 1;
+                (onEdge ? edge : inner) = std::max(onEdge ? edge : inner, d);
+            }
+        EXPECT_LE(inner, 2) << "side " << c.side;
+        EXPECT_LE(edge, 40) << "side " << c.side;
+    }
+
+    FaceProbe ringed;
+    ringed.setSize(QSizeF(100, 100));
+    ringed.setTopColor(Qt::white);
+    ringed.setBottomColor(Qt::white);
+    ringed.setBorderWidth(4);
+    ringed.setBorderColor(QColor(0, 128, 0, 128));
+    const QImage picture = ringed.renderPicture(QSize(100, 100));
+    EXPECT_EQ(picture.pixel(50, 2), qPremultiply(qRgba(0, 128, 0, 128))) << "the ring";
+    EXPECT_EQ(picture.pixel(50, 6), qRgba(255, 255, 255, 255)) << "the face within it";
+    EXPECT_EQ(qAlpha(picture.pixel(2, 2)), 0) << "outside the disc";
 }
 
 // A hidden picture costs nothing at start-up; it is rendered, and drawn, once it shows.

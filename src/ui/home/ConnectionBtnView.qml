@@ -47,24 +47,26 @@ Item {
         strength: Colors.isDark ? 0.9 : 0.6
     }
 
-    Rectangle {
+    Item {
         id: disc
         anchors.centerIn: parent
         width: root.connected ? 128 : 168
         height: width
-        radius: width / 2
-        border.width: root.idle ? 0 : 2
-        border.color: root.moving ? Qt.rgba(Colors.borderColor.r, Colors.borderColor.g, Colors.borderColor.b, 0.8)
-                                  : Qt.rgba(Colors.successColor.r, Colors.successColor.g, Colors.successColor.b, 0.55)
+        readonly property real borderWidth: root.idle ? 0 : 2
         readonly property color topColor: root.idle ? Qt.lighter(Colors.priColor, 1.18) : (root.connected ? "#FFFFFF" : Colors.surfaceColor)
         readonly property color bottomColor: root.idle ? Qt.darker(Colors.priColor, 1.45) : (root.connected ? Colors.connectedButtonEndColor : Qt.darker(Colors.surfaceColor, Colors.isDark ? 1.25 : 1.04))
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: disc.topColor }
-            GradientStop { position: 1.0; color: disc.bottomColor }
+
+        FaceDisc {
+            anchors.fill: parent
+            topColor: disc.topColor
+            bottomColor: disc.bottomColor
+            borderWidth: disc.borderWidth
+            borderColor: root.moving ? Qt.rgba(Colors.borderColor.r, Colors.borderColor.g, Colors.borderColor.b, 0.8)
+                                     : Qt.rgba(Colors.successColor.r, Colors.successColor.g, Colors.successColor.b, 0.55)
         }
 
-        // The square inside the round face, in the same gradient. A round rectangle hides
-        // nothing under it from the software renderer; this square does, so the glows and the
+        // The square inside the round face, in the same gradient. A picture hides nothing
+        // under it from the software renderer; this square does, so the glows and the
         // backdrop under the face are not drawn again whenever the shimmer or a glow changes.
         Rectangle {
             id: faceSquare
@@ -76,7 +78,7 @@ Item {
                                disc.topColor.b + (disc.bottomColor.b - disc.topColor.b) * t, 1)
             }
             anchors.centerIn: parent
-            width: Math.floor((disc.width - 2 * disc.border.width - 2) / Math.SQRT2)
+            width: Math.floor((disc.width - 2 * disc.borderWidth - 2) / Math.SQRT2)
             height: width
             // Over a face that is not opaque it would show twice.
             visible: disc.topColor.a === 1 && disc.bottomColor.a === 1
