@@ -51,7 +51,8 @@ QImage RoundGlow::renderPicture(QSize pixels) const {
         const float qy = std::abs(float(area.y()) + (y + 0.5f) * fy - hh) - (hh - corner);
         for (int x = 0; x < (w + 1) / 2; ++x) {
             const float qx = std::abs(float(area.x()) + (x + 0.5f) * fx - hw) - (hw - corner);
-            const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - corner;
+            const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+            const float outside = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - corner;
             const int alpha = qRound(255.0f * strength * alphaAt(outside, reach));
             const QRgb pixel = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), alpha));
             top[x] = top[w - 1 - x] = bottom[x] = bottom[w - 1 - x] = pixel;

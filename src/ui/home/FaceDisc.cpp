@@ -48,12 +48,13 @@ QImage FaceDisc::renderPicture(QSize pixels) const {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
             // A pixel's distance inside an edge plus half a pixel: the share of it inside.
-            const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            const float d = std::sqrt(dx * dx + dy * dy);
             const float inside = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
             const float inner = std::clamp(radius - ring - d + 0.5f, 0.0f, 1.0f);
             const float onRing = inside - inner;
             const auto channel = [&](float Premultiplied::*c) {
-                return int(std::lround(std::clamp(fill.*c * inner + border.*c * onRing, 0.0f, 1.0f) * 255));
+                return qRound(std::clamp(fill.*c * inner + border.*c * onRing, 0.0f, 1.0f) * 255);
             };
             line[x] = qRgba(channel(&Premultiplied::r), channel(&Premultiplied::g), channel(&Premultiplied::b), channel(&Premultiplied::a));
         }

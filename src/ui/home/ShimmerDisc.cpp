@@ -60,7 +60,7 @@ QImage ShimmerDisc::renderPicture(QSize pixels) const {
             const double dx = (x + 0.5 - rx) / rx;
             // Its distance inside the edge plus half a pixel: the share of it inside, closely enough.
             const double coverage = std::clamp((1 - std::sqrt(dx * dx + dy * dy)) * rMin + 0.5, 0.0, 1.0);
-            const int a = int(std::lround(255 * peak * (1 - std::abs(2 * s - 1)) * coverage));
+            const int a = qRound(255 * peak * (1 - std::abs(2 * s - 1)) * coverage);
             line[x] = qRgba(a, a, a, a);
         }
     }
