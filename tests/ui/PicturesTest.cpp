@@ -55,6 +55,7 @@ public:
     using PictureItem::setCoarseness;
 
 protected:
+    bool mayHaveClearMargins() const override { return true; }
     QImage renderPicture(QSize pixels) const override {
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);

@@ -42,6 +42,7 @@ Q_SIGNALS:
 
 protected:
     QImage renderPicture(QSize pixels) const override;
+    bool mayHaveClearMargins() const override { return true; }
 
 private:
     QUrl m_source;

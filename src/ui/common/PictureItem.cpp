@@ -40,7 +40,7 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         const QSizeF device = pictureRect().size() * window()->effectiveDevicePixelRatio();
         const QSize pixels(int(std::ceil(device.width() / m_coarseness)), int(std::ceil(device.height() / m_coarseness)));
         QImage picture = pixels.isEmpty() ? QImage() : renderPicture(pixels);
-        QRect painted = picture.isNull() ? QRect() : paintedBounds(picture);
+        QRect painted = picture.isNull() ? QRect() : mayHaveClearMargins() ? paintedBounds(picture) : picture.rect();
         if (painted.isEmpty()) {
             delete node;
             return nullptr;

@@ -27,6 +27,9 @@ protected:
     // graph takes the item's state over: on the render thread where there is one, with the
     // interface thread waiting, so reading the item's members is safe.
     virtual QImage renderPicture(QSize pixels) const = 0;
+    // Whether the picture may have wide clear margins, worth finding and leaving out (artwork).
+    // A shape computed to fill its rectangle has none: its pictures are not scanned for them.
+    virtual bool mayHaveClearMargins() const { return false; }
     // The part of the item's own coordinates the picture covers: the item, unless the picture
     // reaches beyond it (a glow round it). It is rendered at this rectangle's size.
     virtual QRectF pictureRect() const { return QRectF(0, 0, width(), height()); }

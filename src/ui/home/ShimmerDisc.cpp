@@ -35,8 +35,8 @@ QImage ShimmerDisc::renderPicture(QSize pixels) const {
     // fill of the whole face, on every frame of a sweep, was a quarter of the idle home page's
     // processor time. What it drew was a linear gradient along the face's diagonal, clear at
     // both ends of the band and `peak` white in its middle, within the face's round edge.
+    // Every pixel is written once: cleared outside the band's span of its row, computed within.
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
     const int w = pixels.width(), h = pixels.height();
     const double rx = w / 2.0, ry = h / 2.0, rMin = std::min(rx, ry);
     // Along the diagonal, the face's edges are 0 and 1: a pixel's place there is (x + y) over
@@ -46,17 +46,27 @@ QImage ShimmerDisc::renderPicture(QSize pixels) const {
     const double start = (rx - half) + (ry - half) + 4 * half * (m_position - m_halfWidth);
     const double peak = std::clamp(m_peak, 0.0, 1.0);
     for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         const double py = y + 0.5, dy = (py - ry) / ry;
-        if (std::abs(dy) >= 1 + 1 / rMin) continue;
+        if (std::abs(dy) >= 1 + 1 / rMin) {
+            std::fill(line, line + w, 0);
+            continue;
+        }
         // The row's pixels inside the face (with a pixel of antialiasing) and inside the band.
         const double across = std::min(1.0, std::abs(dy));
         const double reach = rx * std::sqrt(1 - across * across) + 1;
         const int from = std::max({0, int(std::floor(rx - reach)), int(std::floor(start - py - 0.5))});
         const int to = std::min({w - 1, int(std::ceil(rx + reach)), int(std::ceil(start + span - py - 0.5))});
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = from; x <= to; ++x) {
+        // [first, last): the span, which may be empty or lie beyond the row's end.
+        const int first = std::min(from, w), last = std::clamp(to + 1, first, w);
+        std::fill(line, line + first, 0);
+        std::fill(line + last, line + w, 0);
+        for (int x = first; x < last; ++x) {
             const double s = (x + 0.5 + py - start) / span;
-            if (s <= 0 || s >= 1) continue;
+            if (s <= 0 || s >= 1) {
+                line[x] = 0;
+                continue;
+            }
             const double dx = (x + 0.5 - rx) / rx;
             // Its distance inside the edge plus half a pixel: the share of it inside, closely enough.
             const double coverage = std::clamp((1 - std::sqrt(dx * dx + dy * dy)) * rMin + 0.5, 0.0, 1.0);

@@ -28,6 +28,9 @@ Q_SIGNALS:
 
 protected:
     QImage renderPicture(QSize pixels) const override;
+    // Coming on and going off the face the band covers only a corner of it: held without the
+    // rest, it is repainted alone, not with the whole face.
+    bool mayHaveClearMargins() const override { return true; }
     void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
