@@ -33,10 +33,11 @@ NotificationFrame {
 
             Row {
                 spacing: 8
-                MaterialIcon {
+                TintedImage {
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "privacy_tip"
-                    size: 24
+                    width: 24
+                    height: 24
+                    source: "qrc:/Quillnet/assets/images/icons/privacy_tip.png"
                     color: Colors.priColor
                 }
                 Text {
@@ -108,9 +109,11 @@ NotificationFrame {
                     }
                     Row {
                         spacing: 6
-                        MaterialIcon {
-                            name: "info"
-                            size: 18
+                        TintedImage {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 18
+                            height: 18
+                            source: "qrc:/Quillnet/assets/images/icons/info.png"
                             color: Colors.priColor
                         }
                         Text {
@@ -128,9 +131,10 @@ NotificationFrame {
                         Row {
                             required property string modelData
                             spacing: 6
-                            MaterialIcon {
-                                name: "check_circle"
-                                size: 17
+                            TintedImage {
+                                width: 17
+                                height: 17
+                                source: "qrc:/Quillnet/assets/images/icons/check_circle.png"
                                 color: Colors.successColor
                             }
                             Text {

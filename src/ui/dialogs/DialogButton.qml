@@ -1,6 +1,10 @@
 import QtQuick
 import Quillnet
 
+// The symbol's component reads the ids around it, which Qt 6.4 cannot declare (bound
+// components came with 6.5), so qmllint's unqualified-access check is off here.
+// qmllint disable unqualified
+
 // A dialog button: filled or outlined, with an optional leading symbol. While `busy` it shows a
 // spinner in place of its text.
 Rectangle {
@@ -31,12 +35,16 @@ Rectangle {
         anchors.centerIn: parent
         visible: !root.busy
         spacing: 6
-        MaterialIcon {
+        // Built only with an icon: even empty, the symbol's text would open the icon face.
+        Loader {
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.icon.length > 0
-            name: root.icon
-            size: 20
-            color: root.filled ? "white" : root.accent
+            active: root.icon.length > 0
+            visible: active
+            sourceComponent: MaterialIcon {
+                name: root.icon
+                size: 20
+                color: root.filled ? "white" : root.accent
+            }
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

@@ -19,8 +19,8 @@ Item {
         anchors.fill: parent
         Repeater {
             model: [
-                { icon: "arrow_upward", text: root.upload, color: root.upColor, name: "uploadSpeed", label: "上传速度" },
-                { icon: "arrow_downward", text: root.download, color: root.downColor, name: "downloadSpeed", label: "下载速度" }
+                { icon: "qrc:/Quillnet/assets/images/icons/arrow_up.png", text: root.upload, color: root.upColor, name: "uploadSpeed", label: "上传速度" },
+                { icon: "qrc:/Quillnet/assets/images/icons/arrow_down.png", text: root.download, color: root.downColor, name: "downloadSpeed", label: "下载速度" }
             ]
             Item {
                 required property var modelData
@@ -33,10 +33,11 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 24; height: 24; radius: 12
                         color: Qt.rgba(modelData.color.r, modelData.color.g, modelData.color.b, 0.16)
-                        MaterialIcon {
+                        TintedImage {
                             anchors.centerIn: parent
-                            name: modelData.icon
-                            size: 16
+                            width: 16
+                            height: 16
+                            source: modelData.icon
                             color: modelData.color
                         }
                     }

@@ -80,13 +80,14 @@ Item {
             }
         }
 
-        MaterialIcon {
+        TintedImage {
             id: arrow
             anchors.right: parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
-            name: "arrow_forward_ios"
-            size: 18
+            width: 18
+            height: 18
+            source: "qrc:/Quillnet/assets/images/icons/chevron_right.png"
             color: Colors.priColor
         }
 
