@@ -24,9 +24,10 @@ our_cores() {
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    # Under `set -e` a process that has already ended must not fail the clean-up.
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     sleep 0.5
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
     local cores
     cores="$(our_cores)"
     [ -n "$cores" ] && kill $cores 2>/dev/null
