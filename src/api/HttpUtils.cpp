@@ -8,6 +8,7 @@
 #include "RecordJson.h"
 #include "Timing.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -114,7 +115,10 @@ QString HttpFailure::toString() const {
     return status ? QStringLiteral("%1 (HTTP %2)").arg(kindName(kind)).arg(status) : kindName(kind);
 }
 
-HttpUtils::HttpUtils() : m_manager(new QNetworkAccessManager()), m_baseUrl(AppSettings::apiBase()) {
+// The manager belongs to the application object: destroyed with it, it stops and joins its
+// connection thread. Owned by nobody, that thread ran on into the program's exit and could
+// crash there, among the library's own objects being torn down.
+HttpUtils::HttpUtils() : m_manager(new QNetworkAccessManager(QCoreApplication::instance())), m_baseUrl(AppSettings::apiBase()) {
     Log::info(QStringLiteral("当前生产环境"));
 }
 
