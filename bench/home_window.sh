@@ -52,7 +52,6 @@ sample() {
     client=$!
     pids+=($client)
     wait_for "grep -q 'first home frame' '$WORK/client.log'" 60
-    client_frame=$(first_frame_ms "$WORK/client.log" "window: first frame" "$launch")
     client_home=$(first_frame_ms "$WORK/client.log" "first home frame" "$launch")
     # A fresh installation asks for consent over the home page; the figures are the home page's.
     wait_for "ask visible consentAccept | grep -q true" 30
@@ -62,7 +61,7 @@ sample() {
     sleep 5
     client_rss=$(rss_kb $client)
     cpu_idle=$(cpu_share $client 10)
-    echo "$bare_frame $client_frame $client_home $bare_rss $client_rss $bare_cpu $cpu_idle" >>"$WORK/samples"
+    echo "$bare_frame $client_home $bare_rss $client_rss $bare_cpu $cpu_idle" >>"$WORK/samples"
 }
 
 # Start-up alone, in pairs: the bare window and then the client (the other way round every
@@ -152,15 +151,14 @@ measure() {
     kill $client
     wait $client 2>/dev/null
 
-    local bare_frame client_frame client_home bare_rss client_rss bare_cpu cpu_idle
-    bare_frame=$(col 1); client_frame=$(col 2); client_home=$(col 3)
-    bare_rss=$(col 4); client_rss=$(col 5); bare_cpu=$(col 6); cpu_idle=$(col 7)
+    local bare_frame client_home bare_rss client_rss bare_cpu cpu_idle
+    bare_frame=$(col 1); client_home=$(col 2)
+    bare_rss=$(col 3); client_rss=$(col 4); bare_cpu=$(col 5); cpu_idle=$(col 6)
     echo "-- scene graph renderer: $QT_QUICK_BACKEND (start-up figures: median of $RUNS starts each)"
-    echo "   each start: bare frame, client frame, client home frame (ms), bare and client memory (KiB), bare and client CPU (%)"
+    echo "   each start: bare frame, client frame (ms), bare and client memory (KiB), bare and client CPU (%)"
     sed 's/^/   /' "$WORK/samples"
     row "" "bare window" "Quillnet" "ratio"
-    row "start to first frame (ms)" "$bare_frame" "$client_frame" "$(ratio "$client_frame" "$bare_frame")"
-    # The bare window's first frame is its whole content: the home page is measured against it.
+    # The client's first frame has the home page in it, as the bare window's has its content.
     row "start to first home-page frame (ms)" "$bare_frame" "$client_home" "$(ratio "$client_home" "$bare_frame")"
     row "memory after 5 s (VmRSS, MiB)" "$((${bare_rss%.*} / 1024))" "$((${client_rss%.*} / 1024))" "$(ratio "$client_rss" "$bare_rss")"
     row "CPU, visible, disconnected (% of a core)" "$bare_cpu" "$cpu_idle" "$(ratio "$cpu_idle" "$bare_cpu")"

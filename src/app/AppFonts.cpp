@@ -7,6 +7,12 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 
+#ifdef QUILLNET_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+#endif
+
 namespace AppFonts {
 
 namespace {
@@ -23,9 +29,27 @@ QString addBundled(const char* file) {
     }
     return QFontDatabase::applicationFontFamilies(id).value(0);
 }
+#ifdef QUILLNET_FONTCONFIG
+std::thread& configReader() {
+    static std::thread reader;
+    return reader;
+}
+#endif
 } // namespace
 
+void prepare() {
+#ifdef QUILLNET_FONTCONFIG
+    // A dozen XML files and the cache of every installed face: read on the interface thread,
+    // they held it up when the engine's loader thread, reading the root view meanwhile, needed
+    // it. Fontconfig keeps what is read here as its configuration, which Qt then takes up.
+    configReader() = std::thread([] { FcInit(); });
+#endif
+}
+
 void load() {
+#ifdef QUILLNET_FONTCONFIG
+    if (configReader().joinable()) configReader().join();
+#endif
     // Qt reads a bundled font whole into memory, and once more for each face it opens (5 MB for
     // the text face, 0.5 MB for the icons): where the system already has the same face, that
     // copy serves.

@@ -151,7 +151,7 @@ QCoro::Task<> run(AppWindow* window, SystemTray* tray, bool selfTest) {
         // Before the window exists: a font registered later makes the window flush every font
         // cache and lay out every text again in its next frame, the home page's first.
         AppFonts::load();
-        co_await window->setWindow();
+        window->setWindow();
         AutomationChannel::openIfRequested(window);
         co_await initAppService(window->rootShown());
         window->showMainApp();

@@ -8,8 +8,6 @@
 #include "Navigator.h"
 #include "ScreenTable.h"
 #include "ServiceRegistry.h"
-#include "SpUtil.h"
-#include "ThemeManager.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -29,10 +27,13 @@ AppWindow::AppWindow(QObject* parent) : QObject(parent) {
     chooseControlsStyle();
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     // The root view's documents are read and their types resolved on the engine's loader thread
-    // while start-up reads the fonts and the preferences and opens the window; only building the
-    // home page is left for when it is shown (it took a third of that time).
+    // while start-up reads the fonts and the preferences and makes the window; only building the
+    // home page is left for when it is shown.
     m_rootViewPreload = std::make_unique<QQmlComponent>(&m_engine, kRootView, QQmlComponent::Asynchronous);
 }
+
+// The window holds the root view, which the engine must outlive.
+AppWindow::~AppWindow() { delete m_window.data(); }
 
 void AppWindow::chooseControlsStyle() { qputenv("QT_QUICK_CONTROLS_STYLE", "Basic"); }
 
@@ -52,19 +53,11 @@ void AppWindow::chooseRenderer() {
 #endif
 }
 
-QCoro::Task<> AppWindow::setWindow() {
-    // The backdrop shown until the root view arrives follows the stored appearance, so a user
-    // of the light theme sees no dark flash.
-    co_await SpUtil::getInstance();
-    const qint64 mode = SpUtil::getData<qint64>(QStringLiteral("theme_mode"), ThemeManager::Dark);
-    const bool dark = mode == ThemeManager::Dark || mode < 0 || mode > 2 ||
-                      (mode == ThemeManager::System && ThemeManager::systemPrefersDark());
+void AppWindow::setWindow() {
     chooseRenderer();
-    m_engine.setInitialProperties({{QStringLiteral("backdropDark"), dark}});
-    m_engine.load(QUrl(QStringLiteral("qrc:/Quillnet/app/AppWindow.qml")));
-    if (m_engine.rootObjects().isEmpty()) throw std::runtime_error("the main window could not be created");
-    m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().constFirst());
-
+    // Made in code rather than from a document: a document would wait for the loader thread,
+    // which is reading the root view meanwhile, and the window's own set-up would come after it.
+    m_window = new QQuickWindow;
     m_window->setFlags(Qt::Window | Qt::FramelessWindowHint);
     m_window->setColor(Qt::transparent);
     m_window->setTitle(QStringLiteral("Quillnet"));
@@ -82,31 +75,48 @@ QCoro::Task<> AppWindow::setWindow() {
     }
     ServiceRegistry::find<AppVisibility>()->track(m_window);
     followHomeCovers();
-    // Start-up timing for the window benchmark: the first frame on screen, and the first with
-    // the root view in it.
+    // Start-up timing for the window benchmark: the first frame, which has the home page in it.
     QObject::connect(m_window, &QQuickWindow::frameSwapped, this, [this] {
-        if (m_firstFrameLogged && !m_rootShown) return;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (!m_firstFrameLogged) {
-            m_firstFrameLogged = true;
-            Log::info(QStringLiteral("window: first frame at %1").arg(now));
-        } else if (m_rootShown) {
-            m_rootShown = false;
-            Log::info(QStringLiteral("window: first home frame at %1").arg(now));
-            ServiceRegistry::find<AppVisibility>()->setHomeDrawn();
-            m_rootDrawn.trigger();
-        }
+        if (m_firstFrameLogged) return;
+        m_firstFrameLogged = true;
+        Log::info(QStringLiteral("window: first home frame at %1").arg(QDateTime::currentMSecsSinceEpoch()));
+        ServiceRegistry::find<AppVisibility>()->setHomeDrawn();
+        m_rootDrawn.trigger();
     });
-    m_window->show();
-    m_window->requestActivate();
+    // The platform's window is made now, while the loader thread works.
+    m_window->create();
 }
 
 void AppWindow::showMainApp() {
     ScreenTable::registerAll();
-    m_rootShown = true;
-    m_window->findChild<QObject*>(QStringLiteral("mainLoader"))->setProperty("source", kRootView);
-    // The view now holds the compiled documents itself.
-    m_rootViewPreload.reset();
+    if (!m_rootViewPreload->isLoading()) {
+        buildRootView();
+        return;
+    }
+    connect(m_rootViewPreload.get(), &QQmlComponent::statusChanged, this, [this] { buildRootView(); },
+            Qt::SingleShotConnection);
+}
+
+void AppWindow::buildRootView() {
+    QObject* root = m_rootViewPreload->beginCreate(m_engine.rootContext());
+    auto* view = qobject_cast<QQuickItem*>(root);
+    if (!view) {
+        delete root;
+        Log::error(QStringLiteral("start-up failed, quitting: the root view could not be created: ") +
+                   m_rootViewPreload->errorString().trimmed());
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        return;
+    }
+    // Mapped first: the display answers while the view is built, and the first frame, drawn
+    // once it is built, has the home page in it.
+    m_window->show();
+    m_window->requestActivate();
+    root->setParent(m_window);
+    view->setParentItem(m_window->contentItem());
+    m_rootViewPreload->completeCreate();
+    // The view now holds the compiled documents itself. (This may run in the component's own
+    // signal.)
+    m_rootViewPreload.release()->deleteLater();
 }
 
 QCoro::Task<> AppWindow::rootShown() { co_await m_rootDrawn.wait(std::chrono::seconds(1)); }

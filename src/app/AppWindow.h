@@ -5,8 +5,8 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 #include <QCoroTask>
@@ -14,8 +14,8 @@
 #include <memory>
 
 // The one main window: 450 x 730, frameless, transparent, fixed size, centred on the screen
-// that holds the pointer. It is shown before the services start (with a plain backdrop in the
-// stored appearance) and receives the root view once they are up.
+// that holds the pointer. It is made before the services start and shown with the root view in
+// it, once they are up.
 class AppWindow : public QObject, public WindowControl {
     Q_OBJECT
 public:
@@ -23,8 +23,9 @@ public:
     static constexpr int kHeight = 730;
 
     explicit AppWindow(QObject* parent = nullptr);
+    ~AppWindow() override;
 
-    QCoro::Task<> setWindow();
+    void setWindow();
     // Picks the scene graph renderer before the window exists: where OpenGL would be drawn by
     // the processor (no graphics card: virtual machines, remote desktops), the software
     // renderer, which repaints only what changed instead of the whole window on every frame.
@@ -34,7 +35,8 @@ public:
     // which Qt Quick Controls reads when a screen first imports them: the controls' libraries
     // then load with the first such screen, not with the program.
     static void chooseControlsStyle();
-    // Puts the root view into the window (after the services are registered).
+    // Puts the root view into the window and shows it (after the services are registered): at
+    // once when the engine's loader thread has read the view, else as soon as it has.
     void showMainApp();
     // Resumes once the first frame with the root view is on screen (or after a second, for a
     // window that draws no frames).
@@ -45,7 +47,7 @@ public:
     static constexpr int kIconSides[] = {16, 24, 32, 48, 64, 128};
 
     QQuickWindow* window() const { return m_window; }
-    QQmlApplicationEngine* engine() { return &m_engine; }
+    QQmlEngine* engine() { return &m_engine; }
 
     void showApp();   // show, restore when minimised, focus
     void hideApp() override;
@@ -54,10 +56,10 @@ public:
 
 private:
     void followHomeCovers();
-    QQmlApplicationEngine m_engine;
+    void buildRootView();
+    QQmlEngine m_engine;
     std::unique_ptr<QQmlComponent> m_rootViewPreload; // goes before the engine it belongs to
     QPointer<QQuickWindow> m_window;
     bool m_firstFrameLogged = false;
-    bool m_rootShown = false;
     SignalLatch m_rootDrawn;
 };

@@ -1,3 +1,4 @@
+#include "AppFonts.h"
 #include "AppStartup.h"
 #include "AppWindow.h"
 #include "Logger.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
     // after the first one, where they stay resident.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    AppFonts::prepare();
     const bool selfTest = argc > 1 && qstrcmp(argv[1], "--self-test") == 0;
     if (selfTest) qputenv("QT_QPA_PLATFORM", "offscreen");
 

@@ -85,7 +85,7 @@ mkdir -p "$home"
 status=$?
 tail -n 20 "$WORK/client.log"
 [ "$status" -eq 0 ] || fail "the installed client's self-test ended with $status"
-grep -q "window: first frame" "$WORK/client.log" || fail "the installed client drew no frame"
+grep -q "window: first home frame" "$WORK/client.log" || fail "the installed client drew no frame"
 # The user's data folder, as from a build.
 [ -f "$home/data/Quillnet/Quillnet/logs/quillnet.log" ] || fail "no developer log in the user's data folder"
 

@@ -33,7 +33,7 @@ protected:
         ServiceRegistry::put(new AppStatsController(qApp));
         theme = ServiceRegistry::put(new ThemeManager(qApp));
         ServiceRegistry::putLazy<AppNotificationController>([] { return new AppNotificationController(qApp); });
-        TestSupport::await(window.setWindow());
+        window.setWindow();
         window.showMainApp();
         ASSERT_TRUE(TestSupport::waitUntil([this] { return item("homePage") != nullptr; }));
         // Shown and laid out: a test clicks where the items are.

@@ -27,7 +27,7 @@ namespace {
 QCoro::Task<> settle() { co_await QCoro::sleepFor(std::chrono::milliseconds(700)); }
 
 QCoro::Task<> render(AppWindow* window, QString outDir, QString filter) {
-    co_await window->setWindow();
+    window->setWindow();
     co_await AppStartup::initAppService();
     co_await ServiceRegistry::find<StartupGate>()->opened(); // the account screens show the session
     window->showMainApp();
