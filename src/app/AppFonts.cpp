@@ -2,10 +2,11 @@
 
 #include "Logger.h"
 
-#include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QTimer>
 
 #ifdef QUILLNET_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -71,6 +72,20 @@ void load() {
     // the home page and the consent notice.
     font.setHintingPreference(QFont::PreferNoHinting);
     QGuiApplication::setFont(font);
+}
+
+void warmHomePageFaces() {
+    // Slices keep the event loop turning: the loader thread waits on the interface thread at
+    // times.
+    const auto warm = [](const auto& self, std::size_t next) -> void {
+        if (next >= std::size(kHomePageFaces)) return;
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(kHomePageFaces[next].pixelSize);
+        font.setWeight(kHomePageFaces[next].weight);
+        QFontMetricsF(font).height();
+        QTimer::singleShot(0, QCoreApplication::instance(), [self, next] { self(self, next + 1); });
+    };
+    QTimer::singleShot(0, QCoreApplication::instance(), [warm] { warm(warm, 0); });
 }
 
 } // namespace AppFonts

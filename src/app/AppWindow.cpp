@@ -1,5 +1,6 @@
 #include "AppWindow.h"
 
+#include "AppFonts.h"
 #include "AppVisibility.h"
 #include "Dialogs.h"
 #include "ImageMark.h"
@@ -95,6 +96,7 @@ void AppWindow::showMainApp() {
     }
     connect(m_rootViewPreload.get(), &QQmlComponent::statusChanged, this, [this] { buildRootView(); },
             Qt::SingleShotConnection);
+    AppFonts::warmHomePageFaces();
 }
 
 void AppWindow::buildRootView() {

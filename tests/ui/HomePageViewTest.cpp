@@ -1,4 +1,5 @@
 #include "AboutPage.h"
+#include "AppFonts.h"
 #include "AppNotificationController.h"
 #include "AppStatsController.h"
 #include "AppVisibility.h"
@@ -78,6 +79,25 @@ TEST_F(HomePageStart, LoadsNothingButTheHomePage) {
     ServiceRegistry::find<Navigator>()->push(AboutPage::kPageName);
     EXPECT_TRUE(TestSupport::waitUntil([this] { return item("aboutPage") != nullptr; }));
     EXPECT_TRUE(log.documents.contains(QStringLiteral("qrc:/Quillnet/ui/about/AboutPageView.qml"))) << "the log sees pages once opened";
+}
+
+// Start-up warms the text face at the home page's sizes while the page is read: a text at
+// another size or weight opens its face while the page is built.
+TEST_F(HomePageView, EveryTextOfTheRootViewUsesAFaceStartUpWarms) {
+    QList<QQuickItem*> pending = {window.window()->contentItem()};
+    int texts = 0;
+    while (!pending.isEmpty()) {
+        QQuickItem* item = pending.takeLast();
+        pending << item->childItems();
+        if (!item->inherits("QQuickText") || item->property("text").toString().isEmpty()) continue;
+        ++texts;
+        const QFont font = item->property("font").value<QFont>();
+        const AppFonts::Face face{font.pixelSize(), QFont::Weight(font.weight())};
+        EXPECT_TRUE(std::find(std::begin(AppFonts::kHomePageFaces), std::end(AppFonts::kHomePageFaces), face) !=
+                    std::end(AppFonts::kHomePageFaces))
+            << item->property("text").toString().toStdString() << ": " << face.pixelSize << " px, weight " << face.weight;
+    }
+    EXPECT_GT(texts, 3);
 }
 
 // The ornaments (the dark decoration, the globe) come after the home page's first frame; only
