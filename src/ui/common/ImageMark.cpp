@@ -1,6 +1,7 @@
 #include "ImageMark.h"
 
 #include "Logger.h"
+#include "OffThread.h"
 
 #include <QCache>
 #include <QFile>
@@ -129,6 +130,18 @@ void ImageMark::setTint(const QColor& color) {
 
 void ImageMark::setCircle(bool circle) {
     if (changePicture(m_circle, circle)) Q_EMIT circleChanged();
+}
+
+void ImageMark::componentComplete() {
+    PictureItem::componentComplete();
+    // A small picture shown at once is read and tinted on a work thread while the rest of its
+    // screen is built: the screen's first frame finds it kept. (Should the frame come first, it
+    // renders the picture itself, as it does any other.)
+    const QSize pixels = picturePixels();
+    if (pixels.isEmpty() || !isVisible() || m_source.isEmpty() || qint64(pixels.width()) * pixels.height() * 4 > kCachedBytes) return;
+    Async::workers().start([source = m_source, fallback = m_fallback, pixels, tint = m_tint, circle = m_circle] {
+        render(source, fallback, pixels, tint, circle);
+    });
 }
 
 QImage ImageMark::renderPicture(QSize pixels) const { return render(m_source, m_fallback, pixels, m_tint, m_circle); }

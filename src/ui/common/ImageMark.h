@@ -41,6 +41,7 @@ Q_SIGNALS:
     void circleChanged();
 
 protected:
+    void componentComplete() override;
     QImage renderPicture(QSize pixels) const override;
     bool mayHaveClearMargins() const override { return true; }
 

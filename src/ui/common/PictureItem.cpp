@@ -37,8 +37,7 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     // choice) is not drawn: it is rendered when it shows, not at start-up.
     if (m_stale && isVisible()) {
         m_stale = false;
-        const QSizeF device = pictureRect().size() * window()->effectiveDevicePixelRatio();
-        const QSize pixels(int(std::ceil(device.width() / m_coarseness)), int(std::ceil(device.height() / m_coarseness)));
+        const QSize pixels = picturePixels();
         QImage picture = pixels.isEmpty() ? QImage() : renderPicture(pixels);
         QRect painted = picture.isNull() ? QRect() : mayHaveClearMargins() ? paintedBounds(picture) : picture.rect();
         if (painted.isEmpty()) {
@@ -67,6 +66,12 @@ QSGNode* PictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
                              m_painted.width() * area.width(), m_painted.height() * area.height()));
     }
     return node;
+}
+
+QSize PictureItem::picturePixels() const {
+    if (!window()) return {};
+    const QSizeF device = pictureRect().size() * window()->effectiveDevicePixelRatio();
+    return {int(std::ceil(device.width() / m_coarseness)), int(std::ceil(device.height() / m_coarseness))};
 }
 
 QRect PictureItem::paintedBounds(const QImage& picture) {

@@ -38,6 +38,8 @@ protected:
     // at most: anything sharper shows its squares.
     void setCoarseness(int side);
     int coarseness() const { return m_coarseness; }
+    // The size the picture is rendered at now: empty outside a window or at no size.
+    QSize picturePixels() const;
     // Renders the picture again for the next frame; subclasses call it when what it shows
     // changes. Changes made together (a new item's size, colour and strength) render once.
     void refresh();
