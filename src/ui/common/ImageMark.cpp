@@ -139,8 +139,30 @@ void ImageMark::componentComplete() {
     // renders the picture itself, as it does any other.)
     const QSize pixels = picturePixels();
     if (pixels.isEmpty() || !isVisible() || m_source.isEmpty() || qint64(pixels.width()) * pixels.height() * 4 > kCachedBytes) return;
-    Async::workers().start([source = m_source, fallback = m_fallback, pixels, tint = m_tint, circle = m_circle] {
-        render(source, fallback, pixels, tint, circle);
+    prefetch({m_source, m_fallback, pixels, m_tint, m_circle});
+}
+
+// One task at a time reads the queued pictures in turn: a screen's pictures come together, and
+// a work thread each would stay on, with its stack and its heap.
+void ImageMark::prefetch(Request request) {
+    static QMutex lock;
+    static QList<Request> queue;
+    static bool draining = false;
+    const QMutexLocker locker(&lock);
+    queue << std::move(request);
+    if (draining) return;
+    draining = true;
+    Async::workers().start([] {
+        for (;;) {
+            QMutexLocker taking(&lock);
+            if (queue.isEmpty()) {
+                draining = false;
+                return;
+            }
+            const Request next = queue.takeFirst();
+            taking.unlock();
+            render(next.source, next.fallback, next.pixels, next.tint, next.circle);
+        }
     });
 }
 

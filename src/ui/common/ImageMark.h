@@ -46,6 +46,16 @@ protected:
     bool mayHaveClearMargins() const override { return true; }
 
 private:
+    struct Request {
+        QUrl source;
+        QUrl fallback;
+        QSize pixels;
+        QColor tint;
+        bool circle;
+    };
+    // Renders the picture on a work thread into the cache.
+    static void prefetch(Request request);
+
     QUrl m_source;
     QUrl m_fallback;
     QColor m_tint;
