@@ -26,14 +26,20 @@ first_frame_ms() { # $1 log file, $2 pattern, $3 launch time
 
 start_stand_ins
 
+# Each start comes after a quiet half second, with a fresh installation's folders: a start
+# right after the other window's exit shared the processor and the display server with that
+# window's teardown: the client, always started so, took 3 to 12 ms longer to reach its
+# application object and connect to the display.
+quiet() { sleep 0.5; rm -rf "$WORK/data" "$WORK/config" "$WORK/cache"; }
+
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "?"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # One start of the bare window and one of the client, each measured alike: start to first frame,
 # memory after 5 s, CPU over 10 s visible and idle. Appends a line to $WORK/samples; leaves the
 # client running (pid in $client) for the figures that are taken once.
 sample() {
-    rm -rf "$WORK/data" "$WORK/config" "$WORK/cache"
     # The bare window.
+    quiet
     launch=$(date +%s%3N)
     "$BARE" 2>"$WORK/bare.log" &
     bare=$!
@@ -47,6 +53,7 @@ sample() {
     wait $bare 2>/dev/null
 
     # The client, disconnected.
+    quiet
     launch=$(date +%s%3N)
     QUILLNET_AUTOMATION="$SOCK" "$BIN/quillnet" 2>"$WORK/client.log" >/dev/null &
     client=$!
@@ -75,7 +82,7 @@ paired_starts() {
     for ((pair = 1; pair <= PAIRS; pair++)); do
         for first in bare client; do
             if [ $((pair % 2)) = 0 ]; then [ "$first" = bare ] && first=client || first=bare; fi
-            rm -rf "$WORK/data" "$WORK/config" "$WORK/cache"
+            quiet
             launch=$(date +%s%3N)
             if [ "$first" = bare ]; then
                 "$BARE" 2>"$WORK/bare.log" &
